@@ -1,0 +1,23 @@
+#include "Texto.h"
+
+#include <algorithm>
+
+namespace orlaveta {
+
+TextoConCursor BorrarAntesDelCursor(Texto texto, std::size_t cursor)
+{
+    cursor = std::min(cursor, texto.size());
+    if (cursor == 0)
+        return {std::move(texto), 0};
+    texto.erase(cursor - 1, 1);
+    return {std::move(texto), cursor - 1};
+}
+
+bool EsTextoValido(VistaTexto texto)
+{
+    return std::all_of(texto.begin(), texto.end(), [](char32_t c) {
+        return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
+    });
+}
+
+} // namespace orlaveta

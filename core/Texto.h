@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orlaveta {
+
+// Text as the program handles it: one element per character (a Unicode code point), so lengths,
+// positions and carets count characters and no operation can split one.
+using Texto = std::u32string;
+using VistaTexto = std::u32string_view;
+
+struct TextoConCursor {
+    Texto texto;
+    std::size_t cursor = 0;
+};
+
+// "Retroceder": removes the character just before the caret (or before the start of a selection,
+// which itself stays) and moves the caret back by one. At the start of the text nothing changes.
+// A caret past the end counts as standing at the end.
+TextoConCursor BorrarAntesDelCursor(Texto texto, std::size_t cursor);
+
+// True when every element is a Unicode scalar value (no surrogate, nothing above U+10FFFF).
+bool EsTextoValido(VistaTexto texto);
+
+} // namespace orlaveta

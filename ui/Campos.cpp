@@ -1,0 +1,177 @@
+#include "Campos.h"
+
+#include "Unicode.h"
+
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QValidator>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+bool EsSaltoDeLinea(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// QLineEdit keeps "\n" and "\t" in its text and only draws them as spaces. The validator sees
+// every change with the caret after it, so a pasted text is the part that ends at the caret:
+// from its first line break up to the caret goes.
+class UnaLinea : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& texto, int& cursor) const override
+    {
+        if (const auto salto = std::find_if(texto.cbegin(), texto.cend(), EsSaltoDeLinea); salto != texto.cend()) {
+            const int inicio = static_cast<int>(salto - texto.cbegin());
+            const int fin = cursor > inicio ? cursor : static_cast<int>(texto.size());
+            texto.remove(inicio, fin - inicio);
+            cursor = std::min(cursor, inicio);
+        }
+        texto = SinSustitutosSueltos(std::move(texto));
+        return Acceptable;
+    }
+};
+
+int FilaSeleccionada(const QListWidget* lista)
+{
+    const QList<QListWidgetItem*> elegidos = lista->selectedItems();
+    return elegidos.isEmpty() ? -1 : lista->row(elegidos.first());
+}
+
+} // namespace
+
+CampoTexto::CampoTexto(QWidget* parent)
+    : QLineEdit(parent)
+{
+    // The default limit of 32767 characters would cut long nicks without a word.
+    setMaxLength(std::numeric_limits<int>::max());
+    setValidator(new UnaLinea(this));
+}
+
+void CampoTexto::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // Qt selects all on Tab, Backtab and shortcuts; a focus given by the program selects too, a
+    // click or the window coming back to the front does not.
+    if (event->reason() == Qt::OtherFocusReason)
+        selectAll();
+}
+
+MemoTexto::MemoTexto(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setLineWrapMode(WidgetWidth);
+    // A run without spaces longer than a line wraps too, so nothing ever needs horizontal scrolling.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QString MemoTexto::Texto() const
+{
+    // toPlainText() would also turn no-break spaces into spaces.
+    QString texto = document()->toRawText();
+    texto.replace(QChar::ParagraphSeparator, u'\n');
+    return texto;
+}
+
+void MemoTexto::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MemoTexto::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    // insertText() makes "\n", "\r\n", "\r" and U+2029 one line break each.
+    QTextCursor cursor = textCursor();
+    cursor.insertText(SinSustitutosSueltos(source->text()));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+ListaPaleta::ListaPaleta(QWidget* parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(SingleSelection);
+    setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ListaPaleta::keyPressEvent(QKeyEvent* event)
+{
+    const int antes = FilaSeleccionada(this);
+    QListWidget::keyPressEvent(event);
+    const int ahora = FilaSeleccionada(this);
+    if (ahora >= 0 && ahora != antes)
+        emit Elegida();
+}
+
+void ListaPaleta::mousePressEvent(QMouseEvent* event)
+{
+    filaAlPulsar_ = FilaSeleccionada(this);
+    QListWidget::mousePressEvent(event);
+}
+
+void ListaPaleta::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A click on an entry is a pick even when that entry was selected already; a press dragged
+    // onto another entry picks the one it ends on.
+    const int ahora = FilaSeleccionada(this);
+    if (ahora >= 0 && (indexAt(event->position().toPoint()).row() == ahora || ahora != filaAlPulsar_))
+        emit Elegida();
+}
+
+TramoDeTexto TramoARetroceder(QStringView texto, qsizetype inicio)
+{
+    const std::size_t caracteres = CaracteresHasta(texto, inicio);
+    const qsizetype hasta = UnidadesHasta(texto, caracteres);
+    const std::size_t cursor = orlaveta::BorrarAntesDelCursor(ATexto(texto.first(hasta)), caracteres).cursor;
+    return {UnidadesHasta(texto, cursor), hasta};
+}
+
+void EnfocarConCursor(QLineEdit* campo, qsizetype posicion)
+{
+    campo->setFocus();
+    campo->setCursorPosition(static_cast<int>(posicion));
+}
+
+void EnfocarConCursor(QPlainTextEdit* campo, qsizetype posicion)
+{
+    QTextCursor cursor = campo->textCursor();
+    cursor.setPosition(static_cast<int>(posicion));
+    campo->setTextCursor(cursor);
+    campo->setFocus();
+}
+
+qsizetype InicioDeSeleccion(const QLineEdit* campo)
+{
+    return campo->hasSelectedText() ? campo->selectionStart() : campo->cursorPosition();
+}
+
+void CopiarAlPortapapeles(const QString& texto)
+{
+    // Copying nothing leaves the clipboard as it was.
+    if (!texto.isEmpty())
+        QGuiApplication::clipboard()->setText(texto, QClipboard::Clipboard);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The editing controls of the main window, with the behaviour the program's fields have on every
+// platform, and the editing steps both panels share.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+// A single-line field: selects its whole text when it gets the focus from the keyboard or from the
+// program (not from a click), holds any length, and never holds a line break: of a pasted or dropped
+// text only the first line is kept. Lone surrogates never get in.
+class CampoTexto : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CampoTexto(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+// The multi-line field of the composer: wraps at its width, keeps a vertical scroll bar, and leaves
+// Return and Tab to the window (Return does nothing, Tab moves the focus). Pasted line breaks stay
+// line breaks, one character each.
+class MemoTexto : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MemoTexto(QWidget* parent = nullptr);
+
+    // The text as the user sees it, every line break as "\n" and every other character untouched.
+    QString Texto() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
+
+// A palette list: reports every pick, that is every click on an entry (the selected one too) and
+// every key that selects an entry other than the one selected before. Taking the focus is no pick.
+class ListaPaleta : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListaPaleta(QWidget* parent = nullptr);
+
+signals:
+    void Elegida();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int filaAlPulsar_ = -1;
+};
+
+// What "Retroceder" removes from `texto` with the selection starting at `inicio`: the UTF-16 units
+// [desde, hasta) of the one character before it (none at the start); the caret then goes to `desde`.
+struct TramoDeTexto {
+    qsizetype desde = 0;
+    qsizetype hasta = 0;
+};
+TramoDeTexto TramoARetroceder(QStringView texto, qsizetype inicio);
+
+// The focus back into a field with the caret at `posicion` and nothing selected.
+void EnfocarConCursor(QLineEdit* campo, qsizetype posicion);
+void EnfocarConCursor(QPlainTextEdit* campo, qsizetype posicion);
+
+// The start of the selection, or the caret when nothing is selected.
+qsizetype InicioDeSeleccion(const QLineEdit* campo);
+
+// Puts a text on the system clipboard; an empty text leaves the clipboard as it was.
+void CopiarAlPortapapeles(const QString& texto);

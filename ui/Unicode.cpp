@@ -1,0 +1,74 @@
+#include "Unicode.h"
+
+namespace {
+
+bool EmpiezaPar(QStringView texto, qsizetype i)
+{
+    return texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate();
+}
+
+} // namespace
+
+orlaveta::Texto ATexto(QStringView texto)
+{
+    orlaveta::Texto resultado;
+    resultado.reserve(static_cast<std::size_t>(texto.size()));
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (EmpiezaPar(texto, i)) {
+            resultado.push_back(QChar::surrogateToUcs4(texto[i], texto[i + 1]));
+            ++i;
+        } else if (texto[i].isSurrogate()) {
+            resultado.push_back(QChar::ReplacementCharacter);
+        } else {
+            resultado.push_back(texto[i].unicode());
+        }
+    }
+    return resultado;
+}
+
+QString AQString(orlaveta::VistaTexto texto)
+{
+    return QString::fromUcs4(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+std::size_t CaracteresHasta(QStringView texto, qsizetype unidades)
+{
+    std::size_t caracteres = 0;
+    for (qsizetype i = 0; i < unidades && i < texto.size(); ++i) {
+        if (EmpiezaPar(texto, i)) {
+            if (i + 2 > unidades)
+                break;
+            ++i;
+        }
+        ++caracteres;
+    }
+    return caracteres;
+}
+
+qsizetype UnidadesHasta(QStringView texto, std::size_t caracteres)
+{
+    qsizetype i = 0;
+    for (; caracteres > 0 && i < texto.size(); --caracteres)
+        i += EmpiezaPar(texto, i) ? 2 : 1;
+    return i;
+}
+
+QString SinSustitutosSueltos(QString texto)
+{
+    // Read through a view first: writing through QString::operator[] would copy a shared text even
+    // when nothing needs mending.
+    qsizetype i = 0;
+    for (const QStringView vista(texto); i < vista.size(); ++i) {
+        if (EmpiezaPar(vista, i))
+            ++i;
+        else if (vista[i].isSurrogate())
+            break;
+    }
+    for (; i < texto.size(); ++i) {
+        if (EmpiezaPar(texto, i))
+            ++i;
+        else if (texto[i].isSurrogate())
+            texto[i] = QChar::ReplacementCharacter;
+    }
+    return texto;
+}

@@ -1,0 +1,447 @@
+#include "Unit1.h"
+
+#include "Adornos.h"
+#include "Campos.h"
+#include "Paletas.h"
+#include "Unicode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+TFrmPrincipal* FrmPrincipal = nullptr;
+
+namespace {
+
+// The design's line height: every position and size below is for a font whose line is 13 pixels.
+constexpr double AlturaDeLineaDeDiseno = 13.0;
+
+struct Rect {
+    int izquierda, arriba, ancho, alto;
+};
+
+void Colocar(QWidget* control, const TFrmPrincipal* ventana, Rect r)
+{
+    control->setGeometry(ventana->Escalar(r.izquierda), ventana->Escalar(r.arriba), ventana->Escalar(r.ancho),
+                         ventana->Escalar(r.alto));
+}
+
+// Labels and radio buttons fit their text, as the window's auto-sized labels always did: the
+// substitute fonts for the design's Tahoma can run a few pixels wider.
+void AjustarAlTexto(QWidget* control)
+{
+    control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+}
+
+template <class Control>
+Control* Crear(QWidget* padre, const char* nombre)
+{
+    auto* control = new Control(padre);
+    control->setObjectName(QLatin1String(nombre));
+    return control;
+}
+
+QPushButton* CrearBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& pista)
+{
+    auto* boton = Crear<QPushButton>(padre, nombre);
+    boton->setText(texto);
+    boton->setToolTip(pista);
+    boton->setAccessibleName(texto);
+    boton->setAccessibleDescription(pista);
+    return boton;
+}
+
+ListaPaleta* CrearLista(QWidget* padre, const char* nombre, const QString& titulo, const orlaveta::Paleta& paleta)
+{
+    auto* lista = Crear<ListaPaleta>(padre, nombre);
+    lista->setAccessibleName(titulo);
+    for (const orlaveta::Texto& entrada : paleta)
+        lista->addItem(AQString(entrada));
+    return lista;
+}
+
+} // namespace
+
+TFrmPrincipal::TFrmPrincipal(QWidget* parent)
+    : QMainWindow(parent)
+    , Sorteo([] { return orlaveta::ElegirAdorno(); })
+{
+    FrmPrincipal = this;
+    setObjectName(QStringLiteral("FrmPrincipal"));
+
+    QFont fuente(QStringLiteral("Tahoma"));
+    fuente.setPixelSize(11);
+    setFont(fuente);
+    escala_ = QFontMetrics(font()).height() / AlturaDeLineaDeDiseno;
+
+    // Sized and centred, but never resized or maximised.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    auto* areaCliente = new QWidget(this);
+    areaCliente->setFixedSize(Escalar(322), Escalar(471));
+    setCentralWidget(areaCliente);
+
+    GroupBox1 = Crear<QGroupBox>(areaCliente, "GroupBox1");
+    GroupBox1->setTitle(QStringLiteral(" Nick personalizado "));
+    GroupBox1->setAccessibleName(QStringLiteral("Nick personalizado"));
+    Colocar(GroupBox1, this, {8, 4, 306, 273});
+
+    GroupBox2 = Crear<QGroupBox>(areaCliente, "GroupBox2");
+    GroupBox2->setTitle(QStringLiteral(" Nick rápido "));
+    GroupBox2->setAccessibleName(QStringLiteral("Nick rápido"));
+    Colocar(GroupBox2, this, {8, 279, 306, 184});
+
+    CrearNickPersonalizado();
+    CrearNickRapido();
+    CrearMenu();
+
+    // Tab runs through the composer, then the quick nick, and round again.
+    const QList<QWidget*> ordenDeTab = {MemoPrevAdorno1, BtnRetroceder1, BtnBorrar1, ListBox1, ListBox2,
+                                        ListBox3, ListBox4, BtnCopiar1, TxtNick, BtnRetroceder2,
+                                        BtnBorrar2, RadBtnTipo1, RadBtnTipo2, TxtPrevAdorno2, BtnCrearAdorno,
+                                        BtnCopiar2};
+    for (qsizetype i = 1; i < ordenDeTab.size(); ++i)
+        setTabOrder(ordenDeTab[i - 1], ordenDeTab[i]);
+
+    FormCreate();
+
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    MemoPrevAdorno1->setFocus();
+}
+
+TFrmPrincipal::~TFrmPrincipal()
+{
+    if (FrmPrincipal == this)
+        FrmPrincipal = nullptr;
+}
+
+int TFrmPrincipal::Escalar(int longitud) const
+{
+    return qRound(longitud * escala_);
+}
+
+void TFrmPrincipal::CrearNickPersonalizado()
+{
+    Label1 = Crear<QLabel>(GroupBox1, "Label1");
+    Label1->setText(QStringLiteral("Previsualización del adorno:"));
+    Colocar(Label1, this, {11, 21, 133, 13});
+    AjustarAlTexto(Label1);
+
+    MemoPrevAdorno1 = Crear<MemoTexto>(GroupBox1, "MemoPrevAdorno1");
+    MemoPrevAdorno1->setAccessibleName(QStringLiteral("Previsualización del adorno (Nick personalizado)"));
+    Label1->setBuddy(MemoPrevAdorno1);
+    Colocar(MemoPrevAdorno1, this, {11, 37, 285, 36});
+
+    const QString pistaRetroceder = QStringLiteral("Eliminar caracter de la posición actual");
+    BtnRetroceder1 = CrearBoton(GroupBox1, "BtnRetroceder1", QStringLiteral("Retroceder"), pistaRetroceder);
+    Colocar(BtnRetroceder1, this, {11, 77, 140, 18});
+    connect(BtnRetroceder1, &QPushButton::clicked, this, &TFrmPrincipal::BtnRetroceder1Click);
+
+    BtnBorrar1 = CrearBoton(GroupBox1, "BtnBorrar1", QStringLiteral("Borrar todo"),
+                            QStringLiteral("Borrar todo el adorno"));
+    Colocar(BtnBorrar1, this, {156, 77, 140, 18});
+    connect(BtnBorrar1, &QPushButton::clicked, this, &TFrmPrincipal::BtnBorrar1Click);
+
+    ListBox1 = CrearLista(GroupBox1, "ListBox1", QStringLiteral("Letras"), orlaveta::PaletaLetras());
+    Colocar(ListBox1, this, {11, 99, 50, 134});
+    connect(ListBox1, &ListaPaleta::Elegida, this, &TFrmPrincipal::ListBox1Click);
+
+    ListBox2 = CrearLista(GroupBox1, "ListBox2", QStringLiteral("Símbolos"), orlaveta::PaletaSimbolos());
+    Colocar(ListBox2, this, {67, 99, 42, 134});
+    connect(ListBox2, &ListaPaleta::Elegida, this, &TFrmPrincipal::ListBox2Click);
+
+    ListBox3 = CrearLista(GroupBox1, "ListBox3", QStringLiteral("Emoticonos"), orlaveta::PaletaEmoticonos());
+    Colocar(ListBox3, this, {115, 99, 50, 134});
+    connect(ListBox3, &ListaPaleta::Elegida, this, &TFrmPrincipal::ListBox3Click);
+
+    ListBox4 = CrearLista(GroupBox1, "ListBox4", QStringLiteral("Adornos"), orlaveta::PaletaAdornos());
+    Colocar(ListBox4, this, {171, 99, 125, 134});
+    connect(ListBox4, &ListaPaleta::Elegida, this, &TFrmPrincipal::ListBox4Click);
+
+    const QString copiar = QStringLiteral("Copiar nick adornado al portapapeles");
+    const QString pistaCopiar = QStringLiteral("Copiar el nick adornado al portapapeles");
+    BtnCopiar1 = CrearBoton(GroupBox1, "BtnCopiar1", copiar, pistaCopiar);
+    Colocar(BtnCopiar1, this, {11, 239, 285, 24});
+    connect(BtnCopiar1, &QPushButton::clicked, this, &TFrmPrincipal::BtnCopiar1Click);
+}
+
+void TFrmPrincipal::CrearNickRapido()
+{
+    Label2 = Crear<QLabel>(GroupBox2, "Label2");
+    Label2->setText(QStringLiteral("Nick:"));
+    Colocar(Label2, this, {11, 21, 23, 13});
+    AjustarAlTexto(Label2);
+
+    TxtNick = Crear<CampoTexto>(GroupBox2, "TxtNick");
+    TxtNick->setAccessibleName(QStringLiteral("Nick"));
+    Label2->setBuddy(TxtNick);
+    Colocar(TxtNick, this, {11, 37, 285, 21});
+    TxtNick->installEventFilter(this);
+
+    BtnRetroceder2 = CrearBoton(GroupBox2, "BtnRetroceder2", QStringLiteral("Retroceder"),
+                                QStringLiteral("Eliminar caracter de la posición actual"));
+    Colocar(BtnRetroceder2, this, {11, 62, 140, 18});
+    connect(BtnRetroceder2, &QPushButton::clicked, this, &TFrmPrincipal::BtnRetroceder2Click);
+
+    BtnBorrar2 = CrearBoton(GroupBox2, "BtnBorrar2", QStringLiteral("Borrar todo"),
+                            QStringLiteral("Borrar todo el nick"));
+    Colocar(BtnBorrar2, this, {156, 62, 140, 18});
+    connect(BtnBorrar2, &QPushButton::clicked, this, &TFrmPrincipal::BtnBorrar2Click);
+
+    Label3 = Crear<QLabel>(GroupBox2, "Label3");
+    Label3->setText(QStringLiteral("Previsualización del adorno:"));
+    Colocar(Label3, this, {11, 84, 133, 13});
+    AjustarAlTexto(Label3);
+
+    RadBtnTipo1 = Crear<QRadioButton>(GroupBox2, "RadBtnTipo1");
+    RadBtnTipo1->setText(QStringLiteral("Tipo 1"));
+    RadBtnTipo1->setAccessibleName(RadBtnTipo1->text());
+    Colocar(RadBtnTipo1, this, {187, 82, 51, 17});
+    AjustarAlTexto(RadBtnTipo1);
+
+    RadBtnTipo2 = Crear<QRadioButton>(GroupBox2, "RadBtnTipo2");
+    RadBtnTipo2->setText(QStringLiteral("Tipo 2"));
+    RadBtnTipo2->setAccessibleName(RadBtnTipo2->text());
+    Colocar(RadBtnTipo2, this, {249, 82, 51, 17});
+    AjustarAlTexto(RadBtnTipo2);
+
+    // The pair is one tab stop, at the checked button: Qt would keep it at whichever had the focus
+    // last. Arrow keys move the check from one to the other.
+    for (QRadioButton* tipo : {RadBtnTipo1, RadBtnTipo2}) {
+        tipo->installEventFilter(this);
+        connect(tipo, &QRadioButton::toggled, tipo, [tipo](bool marcado) {
+            tipo->setFocusPolicy(marcado ? Qt::StrongFocus : Qt::ClickFocus);
+        });
+    }
+    RadBtnTipo2->setFocusPolicy(Qt::ClickFocus);
+    RadBtnTipo1->setChecked(true);
+    connect(RadBtnTipo1, &QRadioButton::toggled, this, [this](bool marcado) {
+        if (marcado)
+            RadBtnTipo1Click();
+    });
+    connect(RadBtnTipo2, &QRadioButton::toggled, this, [this](bool marcado) {
+        if (marcado)
+            RadBtnTipo2Click();
+    });
+
+    TxtPrevAdorno2 = Crear<CampoTexto>(GroupBox2, "TxtPrevAdorno2");
+    TxtPrevAdorno2->setReadOnly(true);
+    TxtPrevAdorno2->setAccessibleName(QStringLiteral("Previsualización del adorno (Nick rápido)"));
+    Label3->setBuddy(TxtPrevAdorno2);
+    Colocar(TxtPrevAdorno2, this, {11, 101, 285, 21});
+
+    BtnCrearAdorno = CrearBoton(GroupBox2, "BtnCrearAdorno", QStringLiteral("Crear adorno"),
+                                QStringLiteral("Crear adorno"));
+    Colocar(BtnCrearAdorno, this, {11, 126, 285, 18});
+    connect(BtnCrearAdorno, &QPushButton::clicked, this, &TFrmPrincipal::BtnCrearAdornoClick);
+
+    BtnCopiar2 = CrearBoton(GroupBox2, "BtnCopiar2", QStringLiteral("Copiar nick adornado al portapapeles"),
+                            QStringLiteral("Copiar el nick adornado al portapapeles"));
+    Colocar(BtnCopiar2, this, {11, 150, 285, 24});
+    connect(BtnCopiar2, &QPushButton::clicked, this, &TFrmPrincipal::BtnCopiar2Click);
+}
+
+void TFrmPrincipal::CrearMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    Archivo1 = MainMenu1->addMenu(QStringLiteral("&Archivo"));
+    Archivo1->setObjectName(QStringLiteral("Archivo1"));
+    Salir1 = Archivo1->addAction(QStringLiteral("&Salir"));
+    Salir1->setObjectName(QStringLiteral("Salir1"));
+    connect(Salir1, &QAction::triggered, this, &TFrmPrincipal::Salir1Click);
+
+    Ayuda1 = MainMenu1->addMenu(QStringLiteral("A&yuda"));
+    Ayuda1->setObjectName(QStringLiteral("Ayuda1"));
+    Acercade1 = Ayuda1->addAction(QStringLiteral("&Acerca de..."));
+    Acercade1->setObjectName(QStringLiteral("Acercade1"));
+    connect(Acercade1, &QAction::triggered, this, &TFrmPrincipal::Acercade1Click);
+}
+
+void TFrmPrincipal::FormCreate()
+{
+    AppName = QStringLiteral("Orlaveta");
+    AppVersion = QStringLiteral("1.0.4 (Build 2)");
+    AppAuthor = QStringLiteral("Tolvaque");
+    AppComments = QStringLiteral("Programa gratuito");
+
+    // The title the system shows for the program. Qt appends the display name to window titles
+    // that do not already end with it, so caption and title being the same text keeps it bare.
+    const QString titulo = AppName + u' ' + AppVersion;
+    QGuiApplication::setApplicationDisplayName(titulo);
+    setWindowTitle(titulo);
+
+    // The window never grows beyond, nor shrinks below, the size it was created with.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+}
+
+void TFrmPrincipal::Salir1Click()
+{
+    close();
+}
+
+void TFrmPrincipal::Acercade1Click()
+{
+}
+
+void TFrmPrincipal::BtnCrearAdornoClick()
+{
+    const QString nick = TxtNick->text();
+    if (CaracteresHasta(nick, nick.size()) < 2) {
+        QMessageBox aviso(QMessageBox::Warning, AppName,
+                          QStringLiteral("Se requiere como mínimo 2 caracteres en el campo Nick "),
+                          QMessageBox::Ok, this);
+        aviso.setWindowModality(Qt::ApplicationModal);
+        aviso.exec();
+        EnfocarConCursor(TxtNick, nick.size());
+        return;
+    }
+    const orlaveta::Texto nickAdornado = orlaveta::ComponerNick(Sorteo(), ATexto(nick));
+    MostrarPrevia(AQString(RadBtnTipo1->isChecked() ? nickAdornado : orlaveta::ConvertirATipo2(nickAdornado)));
+    EnfocarConCursor(TxtNick, InicioDeSeleccion(TxtNick));
+}
+
+void TFrmPrincipal::RadBtnTipo1Click()
+{
+    MostrarPrevia(AQString(orlaveta::ConvertirATipo1(ATexto(TxtPrevAdorno2->text()))));
+}
+
+void TFrmPrincipal::RadBtnTipo2Click()
+{
+    MostrarPrevia(AQString(orlaveta::ConvertirATipo2(ATexto(TxtPrevAdorno2->text()))));
+}
+
+void TFrmPrincipal::BtnRetroceder2Click()
+{
+    const QString nick = TxtNick->text();
+    const TramoDeTexto tramo = TramoARetroceder(nick, InicioDeSeleccion(TxtNick));
+    TxtNick->setText(QString(nick).remove(tramo.desde, tramo.hasta - tramo.desde));
+    EnfocarConCursor(TxtNick, tramo.desde);
+}
+
+void TFrmPrincipal::BtnBorrar2Click()
+{
+    TxtNick->clear();
+    TxtPrevAdorno2->clear();
+    TxtNick->setFocus();
+}
+
+void TFrmPrincipal::BtnCopiar2Click()
+{
+    CopiarAlPortapapeles(TxtPrevAdorno2->text());
+    EnfocarConCursor(TxtNick, InicioDeSeleccion(TxtNick));
+}
+
+bool TFrmPrincipal::TxtNickKeyPress(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+void TFrmPrincipal::ListBox1Click()
+{
+    InsertarElementoLista(ListBox1);
+}
+
+void TFrmPrincipal::ListBox2Click()
+{
+    InsertarElementoLista(ListBox2);
+}
+
+void TFrmPrincipal::ListBox3Click()
+{
+    InsertarElementoLista(ListBox3);
+}
+
+void TFrmPrincipal::ListBox4Click()
+{
+    InsertarElementoLista(ListBox4);
+}
+
+void TFrmPrincipal::BtnRetroceder1Click()
+{
+    QTextCursor cursor = MemoPrevAdorno1->textCursor();
+    const TramoDeTexto tramo = TramoARetroceder(MemoPrevAdorno1->document()->toRawText(), cursor.selectionStart());
+    // Removed in place: a long preview is not rebuilt to lose one character.
+    cursor.setPosition(static_cast<int>(tramo.desde));
+    cursor.setPosition(static_cast<int>(tramo.hasta), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    EnfocarConCursor(MemoPrevAdorno1, tramo.desde);
+}
+
+void TFrmPrincipal::BtnBorrar1Click()
+{
+    MemoPrevAdorno1->clear();
+    MemoPrevAdorno1->setFocus();
+}
+
+void TFrmPrincipal::BtnCopiar1Click()
+{
+    CopiarAlPortapapeles(MemoPrevAdorno1->Texto());
+    EnfocarConCursor(MemoPrevAdorno1, MemoPrevAdorno1->document()->characterCount() - 1);
+}
+
+bool TFrmPrincipal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        if (watched == TxtNick)
+            return TxtNickKeyPress(tecla);
+        if (watched == RadBtnTipo1 || watched == RadBtnTipo2) {
+            switch (tecla->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+            case Qt::Key_Right:
+            case Qt::Key_Down: {
+                // With two buttons, the next one either way, round the group, is the other one.
+                QRadioButton* otro = watched == RadBtnTipo1 ? RadBtnTipo2 : RadBtnTipo1;
+                otro->setChecked(true);
+                otro->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmPrincipal::MostrarPrevia(const QString& texto)
+{
+    TxtPrevAdorno2->setText(texto);
+    // Shown from its start, like any field the program fills.
+    TxtPrevAdorno2->setCursorPosition(0);
+}
+
+void InsertarElementoLista(QListWidget* lista)
+{
+    MemoTexto* previa = FrmPrincipal->MemoPrevAdorno1;
+    for (int i = 0; i < lista->count(); ++i) {
+        if (!lista->item(i)->isSelected())
+            continue;
+        QTextCursor cursor = previa->textCursor();
+        cursor.insertText(lista->item(i)->text());
+        previa->setTextCursor(cursor);
+        // A pick is not something the preview's undo takes back: Qt would merge it with the typing
+        // around it into one step.
+        previa->document()->clearUndoRedoStacks();
+        previa->setFocus();
+    }
+}
