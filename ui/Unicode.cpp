@@ -28,7 +28,25 @@ orlaveta::Texto ATexto(QStringView texto)
 
 QString AQString(orlaveta::VistaTexto texto)
 {
-    return QString::fromUcs4(texto.data(), static_cast<qsizetype>(texto.size()));
+    // Not QString::fromUcs4: it takes a leading U+FEFF for a byte order mark and drops it, and a
+    // text may well begin with that character.
+    const auto valido = [](char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); };
+    qsizetype unidades = 0;
+    for (const char32_t c : texto)
+        unidades += valido(c) && QChar::requiresSurrogates(c) ? 2 : 1;
+    QString resultado(unidades, Qt::Uninitialized);
+    QChar* destino = resultado.data();
+    for (const char32_t c : texto) {
+        if (!valido(c)) {
+            *destino++ = QChar::ReplacementCharacter;
+        } else if (QChar::requiresSurrogates(c)) {
+            *destino++ = QChar(QChar::highSurrogate(c));
+            *destino++ = QChar(QChar::lowSurrogate(c));
+        } else {
+            *destino++ = QChar(static_cast<char16_t>(c));
+        }
+    }
+    return resultado;
 }
 
 std::size_t CaracteresHasta(QStringView texto, qsizetype unidades)
