@@ -1,6 +1,8 @@
+#include "About.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -31,6 +33,15 @@ void CargarTraduccionesDeQt(QApplication& aplicacion)
         QCoreApplication::installTranslator(traductor);
 }
 
+// The pencil, from the copies built into the program, so that it shows uninstalled too.
+QIcon IconoDelPrograma()
+{
+    QIcon icono;
+    for (int lado : {16, 32, 48, 64, 128, 256})
+        icono.addFile(QStringLiteral(":/iconos/orlaveta-%1.png").arg(lado), QSize(lado, lado));
+    return icono;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -45,9 +56,14 @@ int main(int argc, char* argv[])
     QApplication aplicacion(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orlaveta"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4.2"));
+    // The id the desktop entry, the AppStream metadata and the icons are named by: Wayland
+    // compositors and docks find the entry, and with it the icon, through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.orlaveta.Orlaveta"));
+    QApplication::setWindowIcon(IconoDelPrograma());
     CargarTraduccionesDeQt(aplicacion);
 
     TFrmPrincipal ventana;
+    TAboutBox acercaDe(&ventana);
     ventana.show();
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "About.h"
 #include "Adornos.h"
 #include "Campos.h"
 #include "Paletas.h"
@@ -299,6 +300,7 @@ void TFrmPrincipal::Salir1Click()
 
 void TFrmPrincipal::Acercade1Click()
 {
+    AboutBox->exec();
 }
 
 void TFrmPrincipal::BtnCrearAdornoClick()
