@@ -115,6 +115,14 @@ ListaPaleta::ListaPaleta(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+QItemSelectionModel::SelectionFlags ListaPaleta::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // Qt's single selection lets Ctrl+click and Ctrl+Space take the selection away; a palette list
+    // keeps its entry selected, and Ctrl+click on it is a click like any other.
+    const QItemSelectionModel::SelectionFlags orden = QListWidget::selectionCommand(index, event);
+    return orden.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::ClearAndSelect : orden;
+}
+
 void ListaPaleta::keyPressEvent(QKeyEvent* event)
 {
     const int antes = FilaSeleccionada(this);
@@ -126,6 +134,11 @@ void ListaPaleta::keyPressEvent(QKeyEvent* event)
 
 void ListaPaleta::mousePressEvent(QMouseEvent* event)
 {
+    // Only the left button picks; the others would move the selection without inserting anything.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     filaAlPulsar_ = FilaSeleccionada(this);
     QListWidget::mousePressEvent(event);
 }
