@@ -66,6 +66,17 @@ void CampoTexto::focusInEvent(QFocusEvent* event)
         selectAll();
 }
 
+void CampoTexto::focusOutEvent(QFocusEvent* event)
+{
+    // Qt drops the selection when the focus leaves and keeps the caret at whichever end of it the
+    // selection was made towards. The buttons that act "at the start of the selection" come after
+    // the focus has gone to them, so the caret goes to that start.
+    const qsizetype inicio = hasSelectedText() ? selectionStart() : -1;
+    QLineEdit::focusOutEvent(event);
+    if (inicio >= 0 && !hasSelectedText())
+        setCursorPosition(static_cast<int>(inicio));
+}
+
 MemoTexto::MemoTexto(QWidget* parent)
     : QPlainTextEdit(parent)
 {

@@ -17,6 +17,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 // The multi-line field of the composer: wraps at its width, keeps a vertical scroll bar, and leaves

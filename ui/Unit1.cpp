@@ -221,8 +221,10 @@ void TFrmPrincipal::CrearNickRapido()
     Colocar(RadBtnTipo2, this, {249, 82, 51, 17});
     AjustarAlTexto(RadBtnTipo2);
 
-    // The pair is one tab stop, at the checked button: Qt would keep it at whichever had the focus
-    // last. Arrow keys move the check from one to the other.
+    // The pair is one tab stop, at the checked button. Qt hands the tab stop to whichever button
+    // gets the focus, checked or not (a press released away from the button checks nothing), so
+    // it goes back to the checked one when the check changes and when the focus leaves the pair.
+    // Arrow keys move the check from one to the other.
     for (QRadioButton* tipo : {RadBtnTipo1, RadBtnTipo2}) {
         tipo->installEventFilter(this);
         connect(tipo, &QRadioButton::toggled, tipo, [tipo](bool marcado) {
@@ -401,6 +403,10 @@ void TFrmPrincipal::BtnCopiar1Click()
 
 bool TFrmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && (watched == RadBtnTipo1 || watched == RadBtnTipo2)) {
+        for (QRadioButton* tipo : {RadBtnTipo1, RadBtnTipo2})
+            tipo->setFocusPolicy(tipo->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(event);
         if (watched == TxtNick)

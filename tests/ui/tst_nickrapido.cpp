@@ -1,0 +1,964 @@
+// The " Nick rápido " panel driven through its real widgets: keys and clicks, focus, caret and
+// selection, the warning box and the system clipboard.
+
+#include "Adornos.h"
+#include "Campos.h"
+#include "Unicode.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool TraduccionCargada = false;
+
+const QString TextoDelAviso = QStringLiteral("Se requiere como mínimo 2 caracteres en el campo Nick ");
+
+// Types a text into a widget: plain ASCII key by key, everything else the way an input method
+// delivers it, one committed character at a time.
+void Escribir(QWidget* campo, QStringView texto)
+{
+    for (qsizetype i = 0; i < texto.size();) {
+        const qsizetype n = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const QString caracter = texto.mid(i, n).toString();
+        if (n == 1 && caracter[0].unicode() >= 0x20 && caracter[0].unicode() < 0x7F) {
+            QTest::keyClick(campo, static_cast<char>(caracter[0].unicode()));
+        } else {
+            QInputMethodEvent entrada;
+            entrada.setCommitString(caracter);
+            QApplication::sendEvent(campo, &entrada);
+        }
+        i += n;
+    }
+}
+
+QString Repetido(const QString& trozo, int veces)
+{
+    QString texto;
+    texto.reserve(trozo.size() * veces);
+    for (int i = 0; i < veces; ++i)
+        texto += trozo;
+    return texto;
+}
+
+// What a warning box showed, seen from outside while the handler waits in it.
+struct Aviso {
+    bool visto = false;
+    QMessageBox::Icon icono = QMessageBox::NoIcon;
+    QString titulo;
+    QString texto;
+    QStringList botones;
+    QMessageBox::StandardButtons estandar;
+    QWidget* dueno = nullptr;
+    Qt::WindowModality modalidad = Qt::NonModal;
+};
+
+// Runs `accion`, and if a modal message box comes up meanwhile, records it and closes it with a
+// click on its button.
+Aviso VigilarAviso(const std::function<void()>& accion)
+{
+    Aviso aviso;
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caja || !caja->isVisible())
+            return;
+        vigia.stop();
+        aviso.visto = true;
+        aviso.icono = caja->icon();
+        aviso.titulo = caja->windowTitle();
+        aviso.texto = caja->text();
+        aviso.estandar = caja->standardButtons();
+        aviso.dueno = caja->parentWidget();
+        aviso.modalidad = caja->windowModality();
+        const QList<QAbstractButton*> botones = caja->buttons();
+        for (const QAbstractButton* boton : botones)
+            aviso.botones << boton->text();
+        if (!botones.isEmpty())
+            QTest::mouseClick(botones.first(), Qt::LeftButton);
+        if (caja->isVisible())
+            caja->reject();
+    });
+    vigia.start();
+    accion();
+    vigia.stop();
+    return aviso;
+}
+
+} // namespace
+
+class TstNickRapido : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void crearAdorno_data();
+    void crearAdorno();
+    void cursorTrasPulsar_data();
+    void cursorTrasPulsar();
+    void aviso_data();
+    void aviso();
+    void cambioDeEstilo_data();
+    void cambioDeEstilo();
+    void mismoParEnTipo2_data();
+    void mismoParEnTipo2();
+    void estiloConPreviaVacia_data();
+    void estiloConPreviaVacia();
+    void estiloYaElegido_data();
+    void estiloYaElegido();
+    void flechas_data();
+    void flechas();
+    void paradaDeTab_data();
+    void paradaDeTab();
+    void retroceder_data();
+    void retroceder();
+    void borrarTodo_data();
+    void borrarTodo();
+    void copiarPreviaVacia_data();
+    void copiarPreviaVacia();
+    void intro_data();
+    void intro();
+    void pegarVariasLineas_data();
+    void pegarVariasLineas();
+    void nickLargo_data();
+    void nickLargo();
+    void clicEnCampo_data();
+    void clicEnCampo();
+    void sorteoEnCadaPulsacion();
+
+private:
+    void Sortear(std::size_t par);
+    // Types the nick into the empty field, entering it with a click.
+    void EscribirNick(const QString& nick);
+    void Pulsar(QAbstractButton* boton);
+    void ElegirTipo(int tipo);
+    void VolverALaVentana();
+
+    std::unique_ptr<TFrmPrincipal> ventana_;
+};
+
+void TstNickRapido::initTestCase()
+{
+    QVERIFY2(TraduccionCargada, "Qt's Spanish translation (qtbase_es) was not found");
+    // The windows of one test are deleted, never closed; nothing here ends the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TstNickRapido::init()
+{
+    ventana_ = std::make_unique<TFrmPrincipal>();
+    QCOMPARE(FrmPrincipal, ventana_.get());
+    ventana_->show();
+    ventana_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+}
+
+void TstNickRapido::cleanup()
+{
+    ventana_.reset();
+}
+
+void TstNickRapido::Sortear(std::size_t par)
+{
+    FrmPrincipal->Sorteo = [par] { return par; };
+}
+
+void TstNickRapido::EscribirNick(const QString& nick)
+{
+    QTest::mouseClick(ventana_->TxtNick, Qt::LeftButton);
+    QVERIFY(ventana_->TxtNick->hasFocus());
+    QVERIFY(ventana_->TxtNick->text().isEmpty());
+    Escribir(ventana_->TxtNick, nick);
+    QCOMPARE(ventana_->TxtNick->text(), nick);
+}
+
+void TstNickRapido::Pulsar(QAbstractButton* boton)
+{
+    QTest::mouseClick(boton, Qt::LeftButton);
+}
+
+void TstNickRapido::ElegirTipo(int tipo)
+{
+    QRadioButton* boton = tipo == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QVERIFY(boton->isChecked());
+}
+
+// When a message box closes, the window system gives the window it belongs to the focus back;
+// the offscreen platform does not, so the test does it.
+void TstNickRapido::VolverALaVentana()
+{
+    if (!ventana_->isActiveWindow()) {
+        ventana_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    }
+}
+
+void TstNickRapido::crearAdorno_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("par");
+    QTest::addColumn<QString>("previa");
+
+    QTest::newRow("Pepe, pair 3, Tipo 1") << u"Pepe"_qs << 1 << 3 << u"¨°o.O Pepe O.o°¨"_qs;
+    QTest::newRow("Pepe, pair 3, Tipo 2") << u"Pepe"_qs << 2 << 3 << u"¨°ó.Ø þèÞè Ø.ó°¨"_qs;
+    QTest::newRow("two characters") << u"ab"_qs << 1 << 0 << u"×÷·.·´¯`·)» ab «(·´¯`·.·÷×"_qs;
+    QTest::newRow("two spaces") << u"  "_qs << 1 << 0 << u"×÷·.·´¯`·)»    «(·´¯`·.·÷×"_qs;
+    QTest::newRow("not trimmed") << u" Pe "_qs << 1 << 3 << u"¨°o.O  Pe  O.o°¨"_qs;
+    QTest::newRow("last character converted") << u"ab"_qs << 2 << 8 << u"Øº°‘¨ âb ¨‘°ºØ"_qs;
+    QTest::newRow("pair 45 ends in ó") << u"hm"_qs << 2 << 45 << u"óºº'ººóº*ºó hm óºº'ººóº*ºó"_qs;
+    QTest::newRow("pair 25, (F) in glyphs") << u"hh"_qs << 2 << 25 << u"•°¤*(¯`°(ƒ)( hh )(ƒ)°´¯)*¤°•"_qs;
+    QTest::newRow("pair 24, l in glyphs") << u"hh"_qs << 2 << 24 << u"°£||£° hh °£||£°"_qs;
+    QTest::newRow("pair 48, a double quote") << u"xy"_qs << 1 << 48 << u"°¨¨°º\"°¨¨° xy °¨¨°º\"°¨¨°"_qs;
+    QTest::newRow("pair 49, the last") << u"Pepe"_qs << 1 << 49 << u"**´¯`**´¯`** Pepe **´¯`**´¯`**"_qs;
+    QTest::newRow("digits in glyphs") << u"0123456789"_qs << 2 << 3 << u"¨°ó.Ø º¹²³456789 Ø.ó°¨"_qs;
+    QTest::newRow("small letters in glyphs") << u"abcdefghijklmnopqrstuvwxyzñ"_qs << 2 << 3
+                                             << u"¨°ó.Ø âb©dèƒghïjk£mñóÞqrš†ûvw×ÿzñ Ø.ó°¨"_qs;
+    QTest::newRow("capitals in glyphs") << u"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ"_qs << 2 << 3
+                                        << u"¨°ó.Ø ÂßÇÐ€ƒGHÍJK¦MÑØþQR§TÛVW×¥ZÑ Ø.ó°¨"_qs;
+    QTest::newRow("an emoji and a letter") << u"😀x"_qs << 2 << 3 << u"¨°ó.Ø 😀× Ø.ó°¨"_qs;
+    QTest::newRow("two emoji are two characters") << u"😀😀"_qs << 1 << 3 << u"¨°o.O 😀😀 O.o°¨"_qs;
+    QTest::newRow("CJK and a combining mark") << u"日本e\u0301"_qs << 2 << 3 << u"¨°ó.Ø 日本è\u0301 Ø.ó°¨"_qs;
+}
+
+void TstNickRapido::crearAdorno()
+{
+    QFETCH(QString, nick);
+    QFETCH(int, tipo);
+    QFETCH(int, par);
+    QFETCH(QString, previa);
+
+    if (tipo == 2)
+        ElegirTipo(2);
+    EscribirNick(nick);
+    Sortear(static_cast<std::size_t>(par));
+    const Aviso aviso = VigilarAviso([&] { Pulsar(ventana_->BtnCrearAdorno); });
+
+    QVERIFY(!aviso.visto);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), previa);
+    QCOMPARE(ventana_->TxtNick->text(), nick);
+    QCOMPARE(ventana_->RadBtnTipo1->isChecked(), tipo == 1);
+    QCOMPARE(ventana_->RadBtnTipo2->isChecked(), tipo == 2);
+    QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
+    QCOMPARE(ventana_->TxtNick->cursorPosition(), nick.size());
+    QVERIFY(!ventana_->TxtNick->hasSelectedText());
+}
+
+void TstNickRapido::cursorTrasPulsar_data()
+{
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<bool>("entrarConTab");
+    QTest::addColumn<QTestEventList>("teclas");
+    QTest::addColumn<int>("cursor");
+
+    QTestEventList nada;
+    QTestEventList trasPe;
+    trasPe.addKeyClick(Qt::Key_Home);
+    trasPe.addKeyClick(Qt::Key_Right);
+    trasPe.addKeyClick(Qt::Key_Right);
+    QTestEventList alInicio;
+    alInicio.addKeyClick(Qt::Key_Home);
+    QTestEventList seleccionHaciaDelante = trasPe;
+    seleccionHaciaDelante.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+    seleccionHaciaDelante.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+    QTestEventList seleccionHaciaAtras;
+    seleccionHaciaAtras.addKeyClick(Qt::Key_End);
+    seleccionHaciaAtras.addKeyClick(Qt::Key_Left, Qt::ShiftModifier);
+    seleccionHaciaAtras.addKeyClick(Qt::Key_Left, Qt::ShiftModifier);
+    seleccionHaciaAtras.addKeyClick(Qt::Key_Left, Qt::ShiftModifier);
+    QTestEventList todo;
+    todo.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+
+    for (const QString& boton : {u"Crear adorno"_qs, u"Copiar"_qs}) {
+        const auto fila = [&boton](const char* caso) { return (boton + u", "_qs + QLatin1String(caso)).toUtf8(); };
+        QTest::newRow(fila("caret at the end").constData()) << boton << false << nada << 4;
+        QTest::newRow(fila("caret after Pe").constData()) << boton << false << trasPe << 2;
+        QTest::newRow(fila("caret at the start").constData()) << boton << false << alInicio << 0;
+        QTest::newRow(fila("selection made forwards").constData()) << boton << false << seleccionHaciaDelante << 2;
+        QTest::newRow(fila("selection made backwards").constData()) << boton << false << seleccionHaciaAtras << 1;
+        QTest::newRow(fila("all selected with Ctrl+A").constData()) << boton << false << todo << 0;
+        QTest::newRow(fila("entered with Tab").constData()) << boton << true << nada << 0;
+    }
+}
+
+// After "Crear adorno" or "Copiar" nothing in the nick is selected and the caret stands where it
+// stood, or at the start of what was selected.
+void TstNickRapido::cursorTrasPulsar()
+{
+    QFETCH(QString, boton);
+    QFETCH(bool, entrarConTab);
+    QFETCH(QTestEventList, teclas);
+    QFETCH(int, cursor);
+
+    const QString nick = u"Pepe"_qs;
+    EscribirNick(nick);
+    Sortear(3);
+    Pulsar(ventana_->BtnCrearAdorno);
+    const QString previa = u"¨°o.O Pepe O.o°¨"_qs;
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), previa);
+    QGuiApplication::clipboard()->clear();
+
+    if (entrarConTab) {
+        // From the control before it in the tab order; Tab selects the whole nick.
+        ventana_->BtnCopiar1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ventana_->BtnCopiar1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
+        QCOMPARE(ventana_->TxtNick->selectedText(), nick);
+    }
+    teclas.simulate(ventana_->TxtNick);
+
+    Sortear(7);
+    Pulsar(boton == u"Copiar" ? ventana_->BtnCopiar2 : ventana_->BtnCrearAdorno);
+
+    QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
+    QCOMPARE(ventana_->TxtNick->text(), nick);
+    QVERIFY(!ventana_->TxtNick->hasSelectedText());
+    QCOMPARE(ventana_->TxtNick->cursorPosition(), cursor);
+    if (boton == u"Copiar") {
+        QCOMPARE(ventana_->TxtPrevAdorno2->text(), previa);
+        QCOMPARE(QGuiApplication::clipboard()->text(), previa);
+    } else {
+        QCOMPARE(ventana_->TxtPrevAdorno2->text(), u"(¯`·._) Pepe (¯`·._)"_qs);
+    }
+}
+
+void TstNickRapido::aviso_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<bool>("conPrevia");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("entrarConTab");
+    QTest::addColumn<int>("cursor");
+
+    QTest::newRow("empty nick, empty preview") << QString() << false << 1 << false << 0;
+    QTest::newRow("empty nick after a nick was made") << QString() << true << 1 << false << 0;
+    QTest::newRow("empty nick in Tipo 2") << QString() << true << 2 << false << 0;
+    QTest::newRow("one letter") << u"P"_qs << false << 1 << false << 1;
+    QTest::newRow("one letter after a nick was made in Tipo 2") << u"P"_qs << true << 2 << false << 1;
+    QTest::newRow("one letter, selected by Tab") << u"P"_qs << true << 1 << true << 1;
+    QTest::newRow("one space") << u" "_qs << true << 1 << false << 1;
+    // One character, two UTF-16 units.
+    QTest::newRow("one emoji") << u"😀"_qs << true << 2 << false << 2;
+}
+
+void TstNickRapido::aviso()
+{
+    QFETCH(QString, nick);
+    QFETCH(bool, conPrevia);
+    QFETCH(int, tipo);
+    QFETCH(bool, entrarConTab);
+    QFETCH(int, cursor);
+
+    if (tipo == 2)
+        ElegirTipo(2);
+    if (conPrevia) {
+        EscribirNick(u"Pepe"_qs);
+        Sortear(3);
+        Pulsar(ventana_->BtnCrearAdorno);
+        QTest::keyClick(ventana_->TxtNick, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ventana_->TxtNick, Qt::Key_Delete);
+        Escribir(ventana_->TxtNick, nick);
+    } else {
+        EscribirNick(nick);
+    }
+    QCOMPARE(ventana_->TxtNick->text(), nick);
+    if (entrarConTab) {
+        ventana_->BtnCopiar1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ventana_->BtnCopiar1, Qt::Key_Tab);
+        QCOMPARE(ventana_->TxtNick->selectedText(), nick);
+    }
+    const QString previa = ventana_->TxtPrevAdorno2->text();
+    QCOMPARE(previa.isEmpty(), !conPrevia);
+
+    Sortear(5);
+    const Aviso aviso = VigilarAviso([&] { Pulsar(ventana_->BtnCrearAdorno); });
+
+    QVERIFY(aviso.visto);
+    QCOMPARE(aviso.icono, QMessageBox::Warning);
+    QCOMPARE(aviso.titulo, u"Orlaveta"_qs);
+    QCOMPARE(aviso.titulo, ventana_->AppName);
+    QCOMPARE(aviso.texto, TextoDelAviso);
+    QCOMPARE(aviso.estandar, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(aviso.botones, QStringList{u"Aceptar"_qs});
+    QCOMPARE(aviso.dueno, ventana_.get());
+    QCOMPARE(aviso.modalidad, Qt::ApplicationModal);
+
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), previa);
+    QCOMPARE(ventana_->RadBtnTipo1->isChecked(), tipo == 1);
+    QCOMPARE(ventana_->RadBtnTipo2->isChecked(), tipo == 2);
+    QCOMPARE(ventana_->TxtNick->text(), nick);
+    QCOMPARE(ventana_->focusWidget(), ventana_->TxtNick);
+    VolverALaVentana();
+    QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
+    QVERIFY(!ventana_->TxtNick->hasSelectedText());
+    QCOMPARE(ventana_->TxtNick->cursorPosition(), cursor);
+}
+
+void TstNickRapido::cambioDeEstilo_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<int>("par");
+    QTest::addColumn<QString>("tipo1");
+    QTest::addColumn<QString>("tipo2");
+    QTest::addColumn<QString>("deVueltaATipo1");
+
+    QTest::newRow("Pepe, there and back") << u"Pepe"_qs << 3 << u"¨°o.O Pepe O.o°¨"_qs << u"¨°ó.Ø þèÞè Ø.ó°¨"_qs
+                                          << u"¨°o.O Pepe O.o°¨"_qs;
+    QTest::newRow("º of an ornament comes back as 0")
+        << u"xy"_qs << 4 << u"<º))))><.·´¯`·. xy .·´¯`·.><((((º>"_qs << u"<º))))><.·´¯`·. ×ÿ .·´¯`·.><((((º>"_qs
+        << u"<0))))><.·´¯`·. xy .·´¯`·.><((((0>"_qs;
+    QTest::newRow("× of an ornament comes back as x")
+        << u"ab"_qs << 0 << u"×÷·.·´¯`·)» ab «(·´¯`·.·÷×"_qs << u"×÷·.·´¯`·)» âb «(·´¯`·.·÷×"_qs
+        << u"x÷·.·´¯`·)» ab «(·´¯`·.·÷x"_qs;
+    QTest::newRow("² ³ º come back as digits") << u"Pepe"_qs << 12 << u"~²ºº²~ Pepe ~²ºº³~"_qs
+                                               << u"~²ºº²~ þèÞè ~²ºº³~"_qs << u"~2002~ Pepe ~2003~"_qs;
+    QTest::newRow("F and X come back small") << u"FX"_qs << 3 << u"¨°o.O FX O.o°¨"_qs << u"¨°ó.Ø ƒ× Ø.ó°¨"_qs
+                                             << u"¨°o.O fx O.o°¨"_qs;
+    QTest::newRow("glyphs typed in the nick turn plain") << u"ñu£"_qs << 3 << u"¨°o.O ñu£ O.o°¨"_qs
+                                                         << u"¨°ó.Ø ñû£ Ø.ó°¨"_qs << u"¨°o.O nul O.o°¨"_qs;
+    QTest::newRow("an emoji stays") << u"a😀"_qs << 3 << u"¨°o.O a😀 O.o°¨"_qs << u"¨°ó.Ø â😀 Ø.ó°¨"_qs
+                                    << u"¨°o.O a😀 O.o°¨"_qs;
+}
+
+void TstNickRapido::cambioDeEstilo()
+{
+    QFETCH(QString, nick);
+    QFETCH(int, par);
+    QFETCH(QString, tipo1);
+    QFETCH(QString, tipo2);
+    QFETCH(QString, deVueltaATipo1);
+
+    EscribirNick(nick);
+    Sortear(static_cast<std::size_t>(par));
+    Pulsar(ventana_->BtnCrearAdorno);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), tipo1);
+    ElegirTipo(2);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), tipo2);
+    ElegirTipo(1);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), deVueltaATipo1);
+    // The nick itself is never converted.
+    QCOMPARE(ventana_->TxtNick->text(), nick);
+}
+
+void TstNickRapido::mismoParEnTipo2_data()
+{
+    QTest::addColumn<int>("par");
+    for (int par = 0; par < static_cast<int>(orlaveta::NumeroDeAdornos); ++par)
+        QTest::newRow(qPrintable(u"pair %1"_qs.arg(par))) << par;
+}
+
+// Made in "Tipo 2" or made in "Tipo 1" and then switched, the same pair gives the same text.
+void TstNickRapido::mismoParEnTipo2()
+{
+    QFETCH(int, par);
+
+    EscribirNick(u"Pepe Ñandú 0123 xyz FX"_qs);
+    Sortear(static_cast<std::size_t>(par));
+    Pulsar(ventana_->BtnCrearAdorno);
+    const QString enTipo1 = ventana_->TxtPrevAdorno2->text();
+    ElegirTipo(2);
+    const QString cambiado = ventana_->TxtPrevAdorno2->text();
+    Pulsar(ventana_->BtnCrearAdorno);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), cambiado);
+    QVERIFY(enTipo1.contains(u"Pepe Ñandú 0123 xyz FX"_qs));
+    QVERIFY(cambiado.contains(u"þèÞè Ñâñdú º¹²³ ×ÿz ƒ×"_qs));
+}
+
+void TstNickRapido::estiloConPreviaVacia_data()
+{
+    QTest::addColumn<bool>("conTeclado");
+    QTest::newRow("by mouse") << false;
+    QTest::newRow("by arrow keys") << true;
+}
+
+void TstNickRapido::estiloConPreviaVacia()
+{
+    QFETCH(bool, conTeclado);
+
+    EscribirNick(u"Pepe"_qs);
+    for (int tipo : {2, 1, 2, 1}) {
+        if (conTeclado) {
+            QRadioButton* marcado = tipo == 2 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
+            marcado->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(marcado, Qt::Key_Down);
+        } else {
+            ElegirTipo(tipo);
+        }
+        QCOMPARE(ventana_->RadBtnTipo2->isChecked(), tipo == 2);
+        QVERIFY(ventana_->TxtPrevAdorno2->text().isEmpty());
+    }
+    QCOMPARE(ventana_->TxtNick->text(), u"Pepe"_qs);
+}
+
+void TstNickRapido::estiloYaElegido_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("conEspacio");
+
+    QTest::newRow("Tipo 1 clicked again") << 1 << false;
+    QTest::newRow("Tipo 1, Space on it") << 1 << true;
+    QTest::newRow("Tipo 2 clicked again") << 2 << false;
+    QTest::newRow("Tipo 2, Space on it") << 2 << true;
+}
+
+// Choosing the style that is already chosen converts nothing. The preview is made so that a
+// conversion would show: pair 4 has an "º", which "Tipo 1" would turn into "0"; for "Tipo 2" the
+// preview is given plain letters, which "Tipo 2" would turn into glyphs.
+void TstNickRapido::estiloYaElegido()
+{
+    QFETCH(int, tipo);
+    QFETCH(bool, conEspacio);
+
+    EscribirNick(u"xy"_qs);
+    Sortear(4);
+    Pulsar(ventana_->BtnCrearAdorno);
+    QRadioButton* boton = tipo == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
+    if (tipo == 2) {
+        ElegirTipo(2);
+        ventana_->TxtPrevAdorno2->setText(u"Pepe"_qs);
+    }
+    const QString previa = ventana_->TxtPrevAdorno2->text();
+
+    for (int vez = 0; vez < 2; ++vez) {
+        if (conEspacio) {
+            boton->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(boton, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(boton, Qt::LeftButton);
+        }
+        QVERIFY(boton->isChecked());
+        QCOMPARE(ventana_->TxtPrevAdorno2->text(), previa);
+    }
+}
+
+void TstNickRapido::flechas_data()
+{
+    QTest::addColumn<int>("desde");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("hasta");
+
+    for (int tecla : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
+        const QString nombre = QKeySequence(tecla).toString();
+        QTest::newRow(qPrintable(u"Tipo 1, "_qs + nombre)) << 1 << tecla << 2;
+        QTest::newRow(qPrintable(u"Tipo 2, "_qs + nombre)) << 2 << tecla << 1;
+    }
+}
+
+// An arrow key moves the check (and the focus) to the other style, which converts the preview.
+void TstNickRapido::flechas()
+{
+    QFETCH(int, desde);
+    QFETCH(int, tecla);
+    QFETCH(int, hasta);
+
+    EscribirNick(u"Pepe"_qs);
+    Sortear(3);
+    Pulsar(ventana_->BtnCrearAdorno);
+    ElegirTipo(desde);
+    QRadioButton* origen = desde == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
+    QRadioButton* destino = hasta == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
+    QCOMPARE(QApplication::focusWidget(), origen);
+
+    QTest::keyClick(origen, static_cast<Qt::Key>(tecla));
+
+    QVERIFY(destino->isChecked());
+    QVERIFY(!origen->isChecked());
+    QCOMPARE(QApplication::focusWidget(), destino);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), hasta == 1 ? u"¨°o.O Pepe O.o°¨"_qs : u"¨°ó.Ø þèÞè Ø.ó°¨"_qs);
+}
+
+void TstNickRapido::paradaDeTab_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<int>("parada");
+
+    QTest::newRow("at start") << QStringList{} << 1;
+    QTest::newRow("Tipo 2 clicked") << QStringList{u"clic 2"_qs} << 2;
+    QTest::newRow("Tipo 2 then Tipo 1 clicked") << QStringList{u"clic 2"_qs, u"clic 1"_qs} << 1;
+    QTest::newRow("arrow from Tipo 1") << QStringList{u"clic 1"_qs, u"flecha"_qs} << 2;
+    QTest::newRow("arrow there and back") << QStringList{u"clic 1"_qs, u"flecha"_qs, u"flecha"_qs} << 1;
+    QTest::newRow("Tipo 2 focused last, Tipo 1 checked by arrow")
+        << QStringList{u"clic 2"_qs, u"flecha"_qs} << 1;
+    QTest::newRow("Tipo 2 clicked, focus left by Tab") << QStringList{u"clic 2"_qs, u"tab"_qs} << 2;
+    // The press gives Tipo 2 the focus, the release away from it checks nothing.
+    QTest::newRow("Tipo 2 pressed, released away") << QStringList{u"pulsar 2 y salir"_qs} << 1;
+    QTest::newRow("Tipo 1 pressed, released away") << QStringList{u"clic 2"_qs, u"pulsar 1 y salir"_qs} << 2;
+}
+
+// The two styles are one tab stop, at the checked one, from either side.
+void TstNickRapido::paradaDeTab()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(int, parada);
+
+    for (const QString& paso : pasos) {
+        QWidget* foco = QApplication::focusWidget();
+        if (paso == u"clic 1")
+            ElegirTipo(1);
+        else if (paso == u"clic 2")
+            ElegirTipo(2);
+        else if (paso == u"flecha")
+            QTest::keyClick(foco, Qt::Key_Right);
+        else if (paso.startsWith(u"pulsar")) {
+            QRadioButton* boton = paso == u"pulsar 1 y salir" ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
+            const bool marcado = boton->isChecked();
+            QTest::mousePress(boton, Qt::LeftButton, {}, boton->rect().center());
+            QCOMPARE(QApplication::focusWidget(), boton);
+            QTest::mouseRelease(boton, Qt::LeftButton, {}, QPoint(-20, -20));
+            QCOMPARE(boton->isChecked(), marcado);
+        }
+        else
+            QTest::keyClick(foco, Qt::Key_Tab);
+    }
+    QRadioButton* esperado = parada == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
+    QVERIFY(esperado->isChecked());
+
+    QTest::mouseClick(ventana_->TxtNick, Qt::LeftButton);
+    const QList<QWidget*> adelante = {ventana_->BtnRetroceder2, ventana_->BtnBorrar2, esperado,
+                                      ventana_->TxtPrevAdorno2, ventana_->BtnCrearAdorno};
+    for (QWidget* siguiente : adelante) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), siguiente);
+    }
+    // Tab into the preview selected its whole text, as into the nick.
+    const QList<QWidget*> atras = {ventana_->TxtPrevAdorno2, esperado, ventana_->BtnBorrar2};
+    for (QWidget* anterior : atras) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), anterior);
+    }
+    QVERIFY(esperado->isChecked());
+}
+
+void TstNickRapido::retroceder_data()
+{
+    QTest::addColumn<QString>("nick");
+    // Where the selection starts and how far it reaches, in UTF-16 units as Qt counts; a
+    // negative length is a selection made towards the start.
+    QTest::addColumn<int>("inicio");
+    QTest::addColumn<int>("largo");
+    QTest::addColumn<QString>("resultado");
+    QTest::addColumn<int>("cursor");
+
+    QTest::newRow("caret after Pe") << u"Pepe"_qs << 2 << 0 << u"Ppe"_qs << 1;
+    QTest::newRow("caret at the start") << u"Pepe"_qs << 0 << 0 << u"Pepe"_qs << 0;
+    QTest::newRow("caret at the end") << u"Pepe"_qs << 4 << 0 << u"Pep"_qs << 3;
+    QTest::newRow("empty nick") << QString() << 0 << 0 << QString() << 0;
+    QTest::newRow("one character") << u"P"_qs << 1 << 0 << QString() << 0;
+    QTest::newRow("selection [ep]") << u"Pepe"_qs << 1 << 2 << u"epe"_qs << 0;
+    QTest::newRow("selection [pe] at the end") << u"Pepe"_qs << 2 << 2 << u"Ppe"_qs << 1;
+    QTest::newRow("selection made backwards") << u"Pepe"_qs << 3 << -2 << u"epe"_qs << 0;
+    QTest::newRow("everything selected") << u"Pepe"_qs << 0 << 4 << u"Pepe"_qs << 0;
+    QTest::newRow("emoji before the caret") << u"a😀b"_qs << 3 << 0 << u"ab"_qs << 1;
+    QTest::newRow("emoji at the end") << u"Pepe😀"_qs << 6 << 0 << u"Pepe"_qs << 4;
+    QTest::newRow("two emoji") << u"😀😀"_qs << 4 << 0 << u"😀"_qs << 2;
+    QTest::newRow("emoji before a selection") << u"😀ab"_qs << 2 << 1 << u"ab"_qs << 0;
+    QTest::newRow("emoji selected") << u"a😀b"_qs << 1 << 2 << u"😀b"_qs << 0;
+    QTest::newRow("a combining mark is a character") << u"e\u0301x"_qs << 2 << 0 << u"ex"_qs << 1;
+}
+
+void TstNickRapido::retroceder()
+{
+    QFETCH(QString, nick);
+    QFETCH(int, inicio);
+    QFETCH(int, largo);
+    QFETCH(QString, resultado);
+    QFETCH(int, cursor);
+
+    EscribirNick(nick);
+    Sortear(3);
+    VigilarAviso([&] { Pulsar(ventana_->BtnCrearAdorno); });
+    VolverALaVentana();
+    const QString previa = ventana_->TxtPrevAdorno2->text();
+    if (largo == 0)
+        ventana_->TxtNick->setCursorPosition(inicio);
+    else
+        ventana_->TxtNick->setSelection(inicio, largo);
+
+    Pulsar(ventana_->BtnRetroceder2);
+
+    QCOMPARE(ventana_->TxtNick->text(), resultado);
+    QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
+    QVERIFY(!ventana_->TxtNick->hasSelectedText());
+    QCOMPARE(ventana_->TxtNick->cursorPosition(), cursor);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), previa);
+}
+
+void TstNickRapido::borrarTodo_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<int>("tipo");
+
+    QTest::newRow("nick and preview, Tipo 1") << u"Pepe"_qs << 1;
+    QTest::newRow("nick and preview, Tipo 2") << u"Pepe"_qs << 2;
+    QTest::newRow("all empty") << QString() << 1;
+}
+
+void TstNickRapido::borrarTodo()
+{
+    QFETCH(QString, nick);
+    QFETCH(int, tipo);
+
+    if (tipo == 2)
+        ElegirTipo(2);
+    EscribirNick(nick);
+    if (!nick.isEmpty()) {
+        Pulsar(ventana_->BtnCrearAdorno);
+        QVERIFY(!ventana_->TxtPrevAdorno2->text().isEmpty());
+    }
+    ventana_->MemoPrevAdorno1->setFocus(Qt::TabFocusReason);
+
+    Pulsar(ventana_->BtnBorrar2);
+
+    QVERIFY(ventana_->TxtNick->text().isEmpty());
+    QVERIFY(ventana_->TxtPrevAdorno2->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
+    QCOMPARE(ventana_->RadBtnTipo2->isChecked(), tipo == 2);
+}
+
+void TstNickRapido::copiarPreviaVacia_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<bool>("borrarTrasCopiar");
+
+    QTest::newRow("a text on the clipboard") << u"lo de antes"_qs << false;
+    QTest::newRow("an emoji on the clipboard") << u"😀 ñ"_qs << false;
+    QTest::newRow("empty clipboard") << QString() << false;
+    QTest::newRow("the last copy, after Borrar todo") << QString() << true;
+}
+
+// Copying an empty preview leaves the clipboard as it was.
+void TstNickRapido::copiarPreviaVacia()
+{
+    QFETCH(QString, antes);
+    QFETCH(bool, borrarTrasCopiar);
+
+    QClipboard* portapapeles = QGuiApplication::clipboard();
+    portapapeles->clear();
+    if (!antes.isEmpty())
+        portapapeles->setText(antes);
+    if (borrarTrasCopiar) {
+        EscribirNick(u"Pepe"_qs);
+        Sortear(3);
+        Pulsar(ventana_->BtnCrearAdorno);
+        Pulsar(ventana_->BtnCopiar2);
+        antes = u"¨°o.O Pepe O.o°¨"_qs;
+        QCOMPARE(portapapeles->text(), antes);
+        Pulsar(ventana_->BtnBorrar2);
+    }
+    QVERIFY(ventana_->TxtPrevAdorno2->text().isEmpty());
+    QSignalSpy cambios(portapapeles, &QClipboard::dataChanged);
+
+    Pulsar(ventana_->BtnCopiar2);
+
+    QCOMPARE(portapapeles->text(), antes);
+    QCOMPARE(cambios.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
+}
+
+void TstNickRapido::intro_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+
+    for (const QString& nick : {u"Pepe"_qs, u"P"_qs, QString()}) {
+        const QString caso = nick.isEmpty() ? u"empty nick"_qs : nick;
+        QTest::newRow(qPrintable(caso + u", Return"_qs)) << nick << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow(qPrintable(caso + u", keypad Enter"_qs)) << nick << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+}
+
+// Enter in the nick does nothing at all: no nick made, no warning, nothing typed.
+void TstNickRapido::intro()
+{
+    QFETCH(QString, nick);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+
+    EscribirNick(nick);
+    ventana_->TxtNick->setCursorPosition(static_cast<int>(nick.size() / 2));
+    const int cursor = ventana_->TxtNick->cursorPosition();
+    QSignalSpy enviado(ventana_->TxtNick, &QLineEdit::returnPressed);
+    QSignalSpy terminado(ventana_->TxtNick, &QLineEdit::editingFinished);
+    QSignalSpy pulsado(ventana_->BtnCrearAdorno, &QPushButton::clicked);
+
+    const Aviso aviso = VigilarAviso([&] {
+        QTest::keyClick(ventana_->TxtNick, static_cast<Qt::Key>(tecla), Qt::KeyboardModifiers(modificadores));
+        QTest::qWait(50);
+    });
+
+    QVERIFY(!aviso.visto);
+    QCOMPARE(ventana_->TxtNick->text(), nick);
+    QCOMPARE(ventana_->TxtNick->cursorPosition(), cursor);
+    QVERIFY(ventana_->TxtPrevAdorno2->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
+    QCOMPARE(enviado.count(), 0);
+    QCOMPARE(terminado.count(), 0);
+    QCOMPARE(pulsado.count(), 0);
+}
+
+void TstNickRapido::pegarVariasLineas_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<int>("inicio");
+    QTest::addColumn<int>("largo");
+    QTest::addColumn<QString>("pegado");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("cursor");
+
+    QTest::newRow("LF") << QString() << 0 << 0 << u"uno\ndos\ntres"_qs << u"uno"_qs << 3;
+    QTest::newRow("CR LF") << QString() << 0 << 0 << u"uno\r\ndos"_qs << u"uno"_qs << 3;
+    QTest::newRow("CR") << QString() << 0 << 0 << u"uno\rdos"_qs << u"uno"_qs << 3;
+    QTest::newRow("paragraph separator") << QString() << 0 << 0 << u"uno\u2029dos"_qs << u"uno"_qs << 3;
+    QTest::newRow("line separator") << QString() << 0 << 0 << u"uno\u2028dos"_qs << u"uno"_qs << 3;
+    QTest::newRow("trailing line break") << QString() << 0 << 0 << u"Pepe\n"_qs << u"Pepe"_qs << 4;
+    QTest::newRow("into the middle") << u"AB"_qs << 1 << 0 << u"uno\ndos"_qs << u"AunoB"_qs << 4;
+    QTest::newRow("starting with a line break") << u"AB"_qs << 2 << 0 << u"\ndos"_qs << u"AB"_qs << 2;
+    QTest::newRow("over a selection") << u"Pepe"_qs << 1 << 2 << u"x😀\ny"_qs << u"Px😀e"_qs << 4;
+    QTest::newRow("one line stays whole") << u"AB"_qs << 1 << 0 << u"uno dos"_qs << u"Auno dosB"_qs << 8;
+}
+
+void TstNickRapido::pegarVariasLineas()
+{
+    QFETCH(QString, antes);
+    QFETCH(int, inicio);
+    QFETCH(int, largo);
+    QFETCH(QString, pegado);
+    QFETCH(QString, despues);
+    QFETCH(int, cursor);
+
+    EscribirNick(antes);
+    if (largo == 0)
+        ventana_->TxtNick->setCursorPosition(inicio);
+    else
+        ventana_->TxtNick->setSelection(inicio, largo);
+    QGuiApplication::clipboard()->setText(pegado);
+    QTest::keyClick(ventana_->TxtNick, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(ventana_->TxtNick->text(), despues);
+    QCOMPARE(ventana_->TxtNick->cursorPosition(), cursor);
+}
+
+void TstNickRapido::nickLargo_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::newRow("Tipo 1") << 1;
+    QTest::newRow("Tipo 2") << 2;
+}
+
+// A nick of 100,000 characters is pasted, decorated and copied whole.
+void TstNickRapido::nickLargo()
+{
+    QFETCH(int, tipo);
+
+    const QString nick = Repetido(u"Pep😀"_qs, 25000);
+    QCOMPARE(CaracteresHasta(nick, nick.size()), std::size_t{100000});
+    if (tipo == 2)
+        ElegirTipo(2);
+    QTest::mouseClick(ventana_->TxtNick, Qt::LeftButton);
+    QGuiApplication::clipboard()->setText(nick);
+    QTest::keyClick(ventana_->TxtNick, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ventana_->TxtNick->text().size(), nick.size());
+    QVERIFY(ventana_->TxtNick->text() == nick);
+
+    Sortear(3);
+    Pulsar(ventana_->BtnCrearAdorno);
+    const QString esperado = tipo == 1 ? u"¨°o.O "_qs + nick + u" O.o°¨"_qs
+                                       : u"¨°ó.Ø "_qs + Repetido(u"þèÞ😀"_qs, 25000) + u" Ø.ó°¨"_qs;
+    QCOMPARE(ventana_->TxtPrevAdorno2->text().size(), esperado.size());
+    QVERIFY(ventana_->TxtPrevAdorno2->text() == esperado);
+
+    QGuiApplication::clipboard()->clear();
+    Pulsar(ventana_->BtnCopiar2);
+    const QString copiado = QGuiApplication::clipboard()->text();
+    QCOMPARE(copiado.size(), esperado.size());
+    QVERIFY(copiado == esperado);
+    QCOMPARE(ventana_->TxtNick->cursorPosition(), nick.size());
+}
+
+void TstNickRapido::clicEnCampo_data()
+{
+    QTest::addColumn<bool>("enLaPrevia");
+    QTest::addColumn<bool>("alFinal");
+
+    QTest::newRow("nick, at the start") << false << false;
+    QTest::newRow("nick, past the end") << false << true;
+    QTest::newRow("preview, at the start") << true << false;
+    QTest::newRow("preview, past the end") << true << true;
+}
+
+// A click into a field from another control places the caret and selects nothing.
+void TstNickRapido::clicEnCampo()
+{
+    QFETCH(bool, enLaPrevia);
+    QFETCH(bool, alFinal);
+
+    EscribirNick(u"Pepe"_qs);
+    Sortear(3);
+    Pulsar(ventana_->BtnCrearAdorno);
+    QTest::mouseClick(ventana_->MemoPrevAdorno1->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), ventana_->MemoPrevAdorno1);
+
+    CampoTexto* campo = enLaPrevia ? ventana_->TxtPrevAdorno2 : ventana_->TxtNick;
+    const QPoint punto(alFinal ? campo->width() - 3 : 3, campo->height() / 2);
+    QTest::mouseClick(campo, Qt::LeftButton, {}, punto);
+
+    QCOMPARE(QApplication::focusWidget(), campo);
+    QVERIFY(!campo->hasSelectedText());
+    QCOMPARE(campo->cursorPosition(), alFinal ? campo->text().size() : 0);
+}
+
+// With the real draw each press draws anew: ten presses do not all give one pair, and each
+// result is the nick between one of the pairs.
+void TstNickRapido::sorteoEnCadaPulsacion()
+{
+    EscribirNick(u"Pepe"_qs);
+    QSet<QString> posibles;
+    for (std::size_t par = 0; par < orlaveta::NumeroDeAdornos; ++par)
+        posibles.insert(AQString(orlaveta::ComponerNick(par, U"Pepe")));
+    QSet<QString> vistos;
+    for (int vez = 0; vez < 10; ++vez) {
+        Pulsar(ventana_->BtnCrearAdorno);
+        const QString previa = ventana_->TxtPrevAdorno2->text();
+        QVERIFY2(posibles.contains(previa), qPrintable(previa));
+        vistos.insert(previa);
+    }
+    QVERIFY(vistos.size() >= 2);
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication aplicacion(argc, argv);
+    // As the program does: Qt's own texts, the message box's button among them, in Spanish.
+    QTranslator traductor;
+    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (TraduccionCargada)
+        QCoreApplication::installTranslator(&traductor);
+    TstNickRapido prueba;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&prueba, argc, argv);
+}
+
+#include "tst_nickrapido.moc"
