@@ -5,10 +5,15 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +47,39 @@ QIcon IconoDelPrograma()
     return icono;
 }
 
+// The end of the socket pair that the signal handler writes to; the event loop reads the other.
+int avisoDeSenal = -1;
+
+void AlRecibirSenal(int)
+{
+    const char byte = 0;
+    // Only async-signal-safe calls in here. A full socket already holds a quit on its way.
+    [[maybe_unused]] const ssize_t escritos = ::write(avisoDeSenal, &byte, 1);
+}
+
+// SIGTERM and SIGINT end the program through Qt's own quit, as "Salir" does, instead of killing it
+// at once: on X11 only a normal quit hands the copied nick to a clipboard manager.
+void SalirConSigtermYSigint(QApplication& aplicacion)
+{
+    int extremos[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, extremos) != 0)
+        return;
+    avisoDeSenal = extremos[0];
+    auto* aviso = new QSocketNotifier(extremos[1], QSocketNotifier::Read, &aplicacion);
+    QObject::connect(aviso, &QSocketNotifier::activated, &aplicacion, [lectura = extremos[1]] {
+        char bytes[16];
+        while (::read(lectura, bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction accion = {};
+    accion.sa_handler = AlRecibirSenal;
+    sigemptyset(&accion.sa_mask);
+    accion.sa_flags = SA_RESTART;
+    for (int senal : {SIGTERM, SIGINT})
+        ::sigaction(senal, &accion, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -54,6 +92,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication aplicacion(argc, argv);
+    SalirConSigtermYSigint(aplicacion);
     QCoreApplication::setApplicationName(QStringLiteral("Orlaveta"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4.2"));
     // The id the desktop entry, the AppStream metadata and the icons are named by: Wayland
