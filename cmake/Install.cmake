@@ -1,0 +1,59 @@
+# How the program is installed beside its binary (which app/ installs): on Linux the desktop entry,
+# the AppStream metadata, the icons, the manual page and the package's documents, through
+# GNUInstallDirs; on Windows the resources of the program file. Then the Debian package of it all.
+
+# The application id: the desktop entry's file name, the AppStream id, the icon's name and what
+# main.cpp gives QGuiApplication::setDesktopFileName.
+set(ORLAVETA_ID io.github.orlaveta.Orlaveta)
+
+if(WIN32)
+    enable_language(RC)
+    # Icon MAINICON, version record and manifest; the manifest comes from the resource script alone.
+    target_sources(orlaveta PRIVATE ${PROJECT_SOURCE_DIR}/windows/orlaveta.rc)
+    set_target_properties(orlaveta PROPERTIES WIN32_EXECUTABLE ON)
+    if(MSVC)
+        target_link_options(orlaveta PRIVATE /MANIFEST:NO)
+    endif()
+    return()
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/data/${ORLAVETA_ID}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/${ORLAVETA_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size IN ITEMS 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/icons/orlaveta-${size}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+        RENAME ${ORLAVETA_ID}.png)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/data/icons/orlaveta.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME ${ORLAVETA_ID}.svg)
+
+# The manual pages and the changelog go compressed, as Debian has them: gzip -9, and -n so that
+# the archive holds no name or time stamp and every build gives the same bytes.
+find_program(ORLAVETA_GZIP gzip REQUIRED)
+set(comprimidos)
+function(orlaveta_comprimir fuente salida)
+    set(salida ${PROJECT_BINARY_DIR}/comprimidos/${salida})
+    get_filename_component(carpeta ${salida} DIRECTORY)
+    add_custom_command(OUTPUT ${salida}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${carpeta}
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${fuente} ${salida}
+        COMMAND ${ORLAVETA_GZIP} -9nf ${salida}
+        DEPENDS ${PROJECT_SOURCE_DIR}/${fuente}
+        VERBATIM)
+    set(comprimidos ${comprimidos} ${salida}.gz PARENT_SCOPE)
+endfunction()
+orlaveta_comprimir(data/orlaveta.1 man1/orlaveta.1)
+orlaveta_comprimir(data/orlaveta.es.1 es/man1/orlaveta.1)
+orlaveta_comprimir(debian/changelog changelog)
+add_custom_target(orlaveta_comprimidos ALL DEPENDS ${comprimidos})
+
+install(FILES ${PROJECT_BINARY_DIR}/comprimidos/man1/orlaveta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/comprimidos/es/man1/orlaveta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/es/man1)
+# The version is native to the package (no Debian revision), so its changelog is changelog.gz.
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/comprimidos/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree and checks it as a user's system would
+# see it: the control fields, the files it installs, the desktop entry (desktop-file-validate), the
+# AppStream metadata (appstreamcli, pedantic, no network) and the whole package (lintian).
+# Usage: tests/packaging/check-package.sh BUILD_DIR
+set -euo pipefail
+build=$(readlink -f "${1:?usage: $0 BUILD_DIR}")
+id=io.github.orlaveta.Orlaveta
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+out="$build/paquete"
+rm -rf "$out"
+cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+deb=$(echo "$out"/orlaveta_*.deb)
+[[ -f $deb ]] || { echo "FAIL: cpack made no package in $out"; exit 1; }
+echo "package: ${deb#"$build"/}"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == orlaveta ]] || fail "Package: $(field Package)"
+[[ $(field Version) == 1.0.4.2 ]] || fail "Version: $(field Version)"
+[[ $(field Recommends) == qt6-wayland ]] || fail "Recommends: $(field Recommends)"
+# What shlibdeps finds, and what the program loads at run time that it cannot see.
+for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-translations-l10n fonts-dejavu-core \
+    fonts-urw-base35; do
+    field Depends | tr ',' '\n' | grep -qE "^ *$dependency( |$)" || fail "Depends lacks $dependency"
+done
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb --extract "$deb" "$root"
+for path in usr/bin/orlaveta \
+    "usr/share/applications/$id.desktop" \
+    "usr/share/metainfo/$id.metainfo.xml" \
+    usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$id.png \
+    "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+    usr/share/man/man1/orlaveta.1.gz usr/share/man/es/man1/orlaveta.1.gz \
+    usr/share/doc/orlaveta/copyright usr/share/doc/orlaveta/changelog.gz; do
+    [[ -f $root/$path ]] || fail "the package lacks /$path"
+done
+[[ -x $root/usr/bin/orlaveta ]] || fail "/usr/bin/orlaveta is not executable"
+
+echo "desktop-file-validate:"
+report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) || fail "desktop-file-validate"
+[[ -z $report ]] || { echo "$report"; grep -qiE 'error|warning' <<<"$report" && fail "desktop-file-validate"; }
+
+# Pedantic notes and infos are shown but pass; a warning or an error fails.
+appstream() {
+    local report status=0
+    report=$(appstreamcli "$@" 2>&1) || status=$?
+    echo "$report"
+    ((status == 0)) && ! grep -qE '^ *[EW]: ' <<<"$report"
+}
+echo "appstreamcli validate:"
+appstream validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+echo "appstreamcli validate-tree:"
+appstream validate-tree --no-net --pedantic "$root" || fail "appstreamcli validate-tree"
+
+echo "lintian:"
+lintian --fail-on error,warning "$deb" || fail "lintian"
+
+if ((failures)); then
+    echo "package checks: $failures failed"
+    exit 1
+fi
+echo "package checks: all passed"
