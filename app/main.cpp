@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -85,9 +86,11 @@ void SalirConSigtermYSigint(QApplication& aplicacion)
 int main(int argc, char* argv[])
 {
     if (!HayPantalla()) {
-        std::fputs("orlaveta: no hay ninguna pantalla gráfica a la que conectarse "
-                   "(ni DISPLAY ni WAYLAND_DISPLAY están definidas).\n",
-                   stderr);
+        // Named as it was invoked, as GNU tools name themselves in their messages.
+        std::fprintf(stderr,
+                     "%s: no hay ninguna pantalla gráfica a la que conectarse "
+                     "(ni DISPLAY ni WAYLAND_DISPLAY están definidas).\n",
+                     program_invocation_short_name);
         return EXIT_FAILURE;
     }
 
