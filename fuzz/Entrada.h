@@ -18,6 +18,10 @@
         }                                                                                                              \
     } while (0)
 
+// For the targets' own checking code: coverage feedback from its comparisons would steer the
+// fuzzer towards the checks rather than the code under test, and slows every input several times.
+#define SIN_COBERTURA __attribute__((no_sanitize("coverage")))
+
 namespace orlaveta::fuzz {
 
 // The fuzzer's bytes, consumed from the front: small numbers first, then the rest as a text.

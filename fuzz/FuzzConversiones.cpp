@@ -6,6 +6,7 @@
 #include "Texto.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace orlaveta;
 
@@ -13,7 +14,7 @@ namespace {
 
 // The conversion as its algorithm is stated, pair after pair on the character as it stands; the
 // library uses a precomputed map instead, and both must agree on every character.
-char32_t ConvertirPasoAPaso(char32_t c, const TablaLetras& desde, const TablaLetras& hacia)
+SIN_COBERTURA char32_t ConvertirPasoAPaso(char32_t c, const TablaLetras& desde, const TablaLetras& hacia)
 {
     for (std::size_t j = 0; j < NumeroDeLetras; ++j) {
         if (c == desde[j])
@@ -22,10 +23,47 @@ char32_t ConvertirPasoAPaso(char32_t c, const TablaLetras& desde, const TablaLet
     return c;
 }
 
-bool EnAlgunaTabla(char32_t c)
+SIN_COBERTURA bool EnAlgunaTabla(char32_t c)
 {
     return std::find(LetrasTipo1().begin(), LetrasTipo1().end(), c) != LetrasTipo1().end()
         || std::find(LetrasTipo2().begin(), LetrasTipo2().end(), c) != LetrasTipo2().end();
+}
+
+// The step-by-step results for the whole Basic Multilingual Plane, worked out once so that every
+// input is checked at the same speed the fuzzer feeds it; characters above it are worked out as
+// they come.
+struct Esperado {
+    char32_t tipo2;
+    char32_t tipo1;
+    bool enAlgunaTabla;
+};
+
+SIN_COBERTURA Esperado Calcular(char32_t c)
+{
+    return {ConvertirPasoAPaso(c, LetrasTipo1(), LetrasTipo2()), ConvertirPasoAPaso(c, LetrasTipo2(), LetrasTipo1()),
+            EnAlgunaTabla(c)};
+}
+
+SIN_COBERTURA Esperado Buscar(char32_t c)
+{
+    static const std::vector<Esperado> plano = [] {
+        std::vector<Esperado> tabla(0x10000);
+        for (char32_t c = 0; c < tabla.size(); ++c)
+            tabla[c] = Calcular(c);
+        return tabla;
+    }();
+    return c < plano.size() ? plano[c] : Calcular(c);
+}
+
+SIN_COBERTURA void ComprobarCaracterACaracter(VistaTexto texto, VistaTexto tipo2, VistaTexto tipo1)
+{
+    for (std::size_t p = 0; p < texto.size(); ++p) {
+        const Esperado esperado = Buscar(texto[p]);
+        EXIGIR(tipo2[p] == esperado.tipo2);
+        EXIGIR(tipo1[p] == esperado.tipo1);
+        if (!esperado.enAlgunaTabla)
+            EXIGIR(tipo2[p] == texto[p] && tipo1[p] == texto[p]);
+    }
 }
 
 // The two conversions are not inverses: "F" goes to the glyph "ƒ", which comes back as "f".
@@ -53,12 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
         EXIGIR(resultado->size() == texto.size());
         EXIGIR(EsTextoValido(*resultado));
     }
-    for (std::size_t p = 0; p < texto.size(); ++p) {
-        EXIGIR(tipo2[p] == ConvertirPasoAPaso(texto[p], LetrasTipo1(), LetrasTipo2()));
-        EXIGIR(tipo1[p] == ConvertirPasoAPaso(texto[p], LetrasTipo2(), LetrasTipo1()));
-        if (!EnAlgunaTabla(texto[p]))
-            EXIGIR(tipo2[p] == texto[p] && tipo1[p] == texto[p]);
-    }
+    ComprobarCaracterACaracter(texto, tipo2, tipo1);
 
     EXIGIR(ConvertirATipo2(tipo2) == tipo2);
     EXIGIR(ConvertirATipo1(tipo1) == tipo1);

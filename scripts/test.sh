@@ -4,9 +4,20 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 scripts/deps.sh build test
 
+# Every test, hardening-check on the program and a whole session under strace among them.
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+# The whole suite again with AddressSanitizer and UBSan, leaks included.
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+
+# The libFuzzer targets for the decoration logic and the UTF-16 boundary, about 20 s in all.
+cmake --preset fuzz
+cmake --build --preset fuzz
+ctest --preset fuzz
 
 # The Debian package of that build: its fields and files, desktop-file-validate, appstreamcli
 # (pedantic) and lintian.

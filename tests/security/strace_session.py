@@ -1,0 +1,245 @@
+#!/usr/bin/python3
+"""A whole session of the real program under strace, to show what it touches outside itself.
+
+The program is started on an X server of its own (Xvfb) with a private D-Bus session, an empty HOME
+and an XDG_RUNTIME_DIR of its own, and driven from outside with real key presses (xdotool): a nick
+typed into the composer and copied, a quick nick made in "Tipo 2" and copied, the About box opened
+and closed, and finally "Archivo" > "Salir", so that the program ends by itself. Then, from the trace:
+
+- no file is opened for writing, created, truncated, renamed or removed, except in the caches that
+  fontconfig and Qt manage themselves: fontconfig's font cache (~/.cache/fontconfig, or the system's
+  /var/cache/fontconfig when it may write there), Qt's runtime directory ($XDG_RUNTIME_DIR, which
+  Qt creates when it is missing) and Qt's graphics pipeline cache (~/.cache/qtshadercache-*);
+- no socket is opened but Unix sockets connected to the X display and to the D-Bus session bus.
+
+Both copies are read back from the clipboard, so the session is known to have happened as scripted.
+
+Usage: strace_session.py PROGRAM
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TRACED = ("open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,"
+          "link,linkat,symlink,symlinkat,unlink,unlinkat,rmdir,mknod,mknodat,socket,connect,bind")
+WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND")
+FAILURES = []
+
+
+def fail(message):
+    FAILURES.append(message)
+    print("FAIL: " + message, file=sys.stderr)
+
+
+def wait_for(condition, seconds, what):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise RuntimeError("timed out waiting for " + what)
+
+
+class Desktop:
+    """Xvfb and the helpers that talk to it, all stopped again by process id."""
+
+    def __init__(self, work):
+        self.work = work
+        self.processes = []
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
+                                stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
+        self.processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            number = display.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def env(self):
+        return {"PATH": os.environ["PATH"], "HOME": os.path.join(self.work, "home"),
+                "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"), "LANG": "C.UTF-8",
+                "DISPLAY": self.display}
+
+    def run(self, *command):
+        return subprocess.run(command, env=self.env(), check=True, capture_output=True, text=True).stdout
+
+    def keys(self, *keys):
+        self.run("xdotool", "key", "--delay", "40", *keys)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "40", text)
+
+    def windows(self, name):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env(),
+                               capture_output=True, text=True).stdout.split()
+        return found
+
+    def focus(self, window):
+        self.run("xdotool", "windowfocus", "--sync", window)
+
+    def clipboard(self):
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env(),
+                                capture_output=True, timeout=5)
+        return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def drive(desktop, session):
+    main = wait_for(lambda: desktop.windows("^Orlaveta "), 30, "the main window")[0]
+    desktop.focus(main)
+
+    # The composer has the focus at start: type into its preview, Tab over to its copy button.
+    desktop.type("Pepe ")
+    desktop.keys(*["Tab"] * 7, "space")
+    wait_for(lambda: desktop.clipboard() == "Pepe ", 10, 'the composer\'s "Pepe " on the clipboard')
+
+    # The copy gives the focus back to the composer; eight Tabs on is the nick field. Three more
+    # reach the style, the arrow selects "Tipo 2", two more reach "Crear adorno", which gives the
+    # focus back to the nick; six Tabs from there is its copy button.
+    desktop.keys(*["Tab"] * 8)
+    desktop.type("Pepe")
+    desktop.keys(*["Tab"] * 3, "Right", "Tab", "Tab", "space")
+    desktop.keys(*["Tab"] * 6, "space")
+    wait_for(lambda: " þèÞè " in (desktop.clipboard() or ""), 10, "the quick nick in Tipo 2 on the clipboard")
+
+    # "Ayuda" > "Acerca de...", closed with Enter on "Aceptar".
+    desktop.keys("alt+y", "a")
+    about = wait_for(lambda: desktop.windows("^Orlaveta$"), 10, "the About box")[0]
+    desktop.focus(about)
+    desktop.keys("Return")
+    wait_for(lambda: not desktop.windows("^Orlaveta$"), 10, "the About box to close")
+
+    # "Archivo" > "Salir": the program ends by itself.
+    desktop.focus(main)
+    desktop.keys("alt+a", "s")
+    session.wait(30)
+
+
+def check_trace(trace, home, runtime, bus_path):
+    allowed_prefixes = [os.path.join(home, ".cache", "fontconfig") + "/", "/var/cache/fontconfig/", runtime + "/"]
+    allowed_patterns = [re.compile(re.escape(os.path.join(home, ".cache", "qtshadercache-")))]
+
+    def allowed(path):
+        return (any(path == p.rstrip("/") or path.startswith(p) for p in allowed_prefixes)
+                or any(p.match(path) for p in allowed_patterns))
+
+    call = re.compile(r'^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?)')
+    unfinished = re.compile(r'^(\d+)\s+(.*) <unfinished \.\.\.>$')
+    resumed = re.compile(r'^(\d+)\s+<\.\.\. \w+ resumed>(.*)$')
+    pending = {}
+    sockets = {}
+    written = []
+    for line in open(trace, encoding="utf-8", errors="replace"):
+        line = line.rstrip("\n")
+        # A call that another thread interrupted in the trace comes in two pieces: join them.
+        if match := unfinished.match(line):
+            pending[match.group(1)] = match.group(2)
+            continue
+        if (match := resumed.match(line)) and match.group(1) in pending:
+            line = match.group(1) + "  " + pending.pop(match.group(1)) + match.group(2)
+        match = call.match(line)
+        if not match:
+            continue
+        pid, name, arguments, result = match.groups()
+        paths = re.findall(r'"((?:[^"\\]|\\.)*)"', arguments)
+        if name in ("open", "openat", "openat2", "creat"):
+            if name == "creat" or any(flag in arguments for flag in WRITE_FLAGS):
+                path = paths[0] if paths else "?"
+                if not allowed(path):
+                    fail("opened for writing: " + line.strip())
+                written.append(path)
+        elif name == "socket":
+            if not arguments.startswith("AF_UNIX"):
+                fail("a socket other than a Unix one: " + line.strip())
+            if result.isdigit():
+                sockets[(pid, result)] = line.strip()
+        elif name == "connect":
+            address = re.search(r'sun_path=@?"([^"]*)"', arguments)
+            fd = arguments.split(",", 1)[0]
+            sockets.pop((pid, fd), None)
+            if not address:
+                fail("connected to something other than a Unix socket: " + line.strip())
+            elif not (re.fullmatch(r"/tmp/\.X11-unix/X\d+", address.group(1)) or address.group(1) == bus_path):
+                fail("connected to neither the display nor the session bus: " + line.strip())
+        elif name == "bind":
+            fail("bound a socket: " + line.strip())
+        elif not all(allowed(path) for path in paths):
+            fail("changed the file system: " + line.strip())
+    for line in sockets.values():
+        fail("a socket that connected nowhere: " + line)
+    return written
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    program = os.path.abspath(sys.argv[1])
+    for tool in ("Xvfb", "xdotool", "xclip", "strace", "dbus-run-session"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing; scripts/deps.sh build test installs it")
+
+    work = tempfile.mkdtemp(prefix="orlaveta-strace.")
+    home, runtime = os.path.join(work, "home"), os.path.join(work, "runtime")
+    os.mkdir(home, 0o700)
+    os.mkdir(runtime, 0o700)
+    trace, bus = os.path.join(work, "trace"), os.path.join(work, "bus")
+    desktop = Desktop(work)
+    try:
+        session = subprocess.Popen(
+            ["dbus-run-session", "--", "sh", "-c", 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0" && exec "$@"', bus,
+             "strace", "-f", "-qq", "-o", trace, "-e", "trace=" + TRACED, program],
+            env=desktop.env(), stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "program.log"), "w"),
+            start_new_session=True)
+        desktop.processes.append(session)
+        try:
+            drive(desktop, session)
+        except Exception as error:
+            fail(f"the session did not run as scripted: {error}")
+        if session.poll() is None:
+            fail('the program was still running after "Salir"')
+            os.killpg(session.pid, signal.SIGTERM)
+            session.wait(10)
+        elif session.returncode != 0:
+            fail(f"the program ended with status {session.returncode}")
+
+        address = open(bus).read().strip()
+        bus_path = re.search(r"(?:path|abstract)=([^,]+)", address)
+        written = check_trace(trace, home, runtime, bus_path.group(1) if bus_path else None)
+        print(f"traced {sum(1 for _ in open(trace))} calls; written: {sorted(set(written)) or 'nothing'}")
+        # What is left in the private HOME says the same from the other side.
+        for root, _, files in os.walk(home):
+            for name in files:
+                path = os.path.join(root, name)
+                if not path.startswith(os.path.join(home, ".cache") + "/"):
+                    fail("left a file in HOME: " + path)
+    finally:
+        desktop.stop()
+        if FAILURES:
+            print(open(os.path.join(work, "program.log")).read(), file=sys.stderr)
+        shutil.rmtree(work, ignore_errors=True)
+    if FAILURES:
+        sys.exit(1)
+    print("only the display and the session bus, and no file written outside the caches")
+
+
+if __name__ == "__main__":
+    main()
