@@ -313,6 +313,7 @@ void TFrmPrincipal::BtnCrearAdornoClick()
                           QStringLiteral("Se requiere como mínimo 2 caracteres en el campo Nick "),
                           QMessageBox::Ok, this);
         aviso.setWindowModality(Qt::ApplicationModal);
+        CrearConTituloPropio(&aviso);
         aviso.exec();
         EnfocarConCursor(TxtNick, nick.size());
         return;
@@ -452,4 +453,13 @@ void InsertarElementoLista(QListWidget* lista)
         previa->document()->clearUndoRedoStacks();
         previa->setFocus();
     }
+}
+
+void CrearConTituloPropio(QWidget* dialogo)
+{
+    // With an empty application title every title ends with it, and none gets anything added.
+    const QString tituloDeLaAplicacion = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QString());
+    dialogo->winId();
+    QGuiApplication::setApplicationDisplayName(tituloDeLaAplicacion);
 }
