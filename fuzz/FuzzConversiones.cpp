@@ -29,9 +29,6 @@ SIN_COBERTURA bool EnAlgunaTabla(char32_t c)
         || std::find(LetrasTipo2().begin(), LetrasTipo2().end(), c) != LetrasTipo2().end();
 }
 
-// The step-by-step results for the whole Basic Multilingual Plane, worked out once so that every
-// input is checked at the same speed the fuzzer feeds it; characters above it are worked out as
-// they come.
 struct Esperado {
     char32_t tipo2;
     char32_t tipo1;
@@ -44,6 +41,8 @@ SIN_COBERTURA Esperado Calcular(char32_t c)
             EnAlgunaTabla(c)};
 }
 
+// The step-by-step results for the whole Basic Multilingual Plane are worked out once, not for
+// every character of every input; characters above it are worked out as they come.
 SIN_COBERTURA Esperado Buscar(char32_t c)
 {
     static const std::vector<Esperado> plano = [] {
