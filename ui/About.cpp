@@ -102,6 +102,15 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void TAboutBox::setVisible(bool visible)
+{
+    // Qt drops a dialog's window when it closes and makes a new one at the next showing: each one
+    // is made here, so that it too shows the caption alone as its title.
+    if (visible && !testAttribute(Qt::WA_WState_Created))
+        CrearConTituloPropio(this);
+    QDialog::setVisible(visible);
+}
+
 void TAboutBox::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {

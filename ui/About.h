@@ -31,6 +31,8 @@ public:
     // Fills the caption and the labels from FrmPrincipal's identity texts.
     void FormCreate();
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
