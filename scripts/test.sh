@@ -19,6 +19,6 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz
 
-# The Debian package of that build: its fields and files, desktop-file-validate, appstreamcli
+# The Debian package of the default build: its fields and files, desktop-file-validate, appstreamcli
 # (pedantic) and lintian.
 tests/packaging/check-package.sh build/default
