@@ -233,8 +233,8 @@ void TstNickRapido::crearAdorno_data()
     QTest::newRow("pair 48, a double quote") << u"xy"_qs << 1 << 48 << u"°¨¨°º\"°¨¨° xy °¨¨°º\"°¨¨°"_qs;
     QTest::newRow("pair 49, the last") << u"Pepe"_qs << 1 << 49 << u"**´¯`**´¯`** Pepe **´¯`**´¯`**"_qs;
     QTest::newRow("digits in glyphs") << u"0123456789"_qs << 2 << 3 << u"¨°ó.Ø º¹²³456789 Ø.ó°¨"_qs;
-    QTest::newRow("small letters in glyphs") << u"abcdefghijklmnopqrstuvwxyzñ"_qs << 2 << 3
-                                             << u"¨°ó.Ø âb©dèƒghïjk£mñóÞqrš†ûvw×ÿzñ Ø.ó°¨"_qs;
+    QTest::newRow("small letters in glyphs")
+        << u"abcdefghijklmnopqrstuvwxyzñ"_qs << 2 << 3 << u"¨°ó.Ø âb©dèƒghïjk£mñóÞqrš†ûvw×ÿzñ Ø.ó°¨"_qs;
     QTest::newRow("capitals in glyphs") << u"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ"_qs << 2 << 3
                                         << u"¨°ó.Ø ÂßÇÐ€ƒGHÍJK¦MÑØþQR§TÛVW×¥ZÑ Ø.ó°¨"_qs;
     QTest::newRow("an emoji and a letter") << u"😀x"_qs << 2 << 3 << u"¨°ó.Ø 😀× Ø.ó°¨"_qs;
@@ -400,7 +400,7 @@ void TstNickRapido::aviso()
     QCOMPARE(aviso.titulo, ventana_->AppName);
     QCOMPARE(aviso.texto, TextoDelAviso);
     QCOMPARE(aviso.estandar, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(aviso.botones, QStringList{u"Aceptar"_qs});
+    QCOMPARE(aviso.botones, QStringList {u"Aceptar"_qs});
     QCOMPARE(aviso.dueno, ventana_.get());
     QCOMPARE(aviso.modalidad, Qt::ApplicationModal);
 
@@ -423,20 +423,20 @@ void TstNickRapido::cambioDeEstilo_data()
     QTest::addColumn<QString>("tipo2");
     QTest::addColumn<QString>("deVueltaATipo1");
 
-    QTest::newRow("Pepe, there and back") << u"Pepe"_qs << 3 << u"¨°o.O Pepe O.o°¨"_qs << u"¨°ó.Ø þèÞè Ø.ó°¨"_qs
-                                          << u"¨°o.O Pepe O.o°¨"_qs;
+    QTest::newRow("Pepe, there and back")
+        << u"Pepe"_qs << 3 << u"¨°o.O Pepe O.o°¨"_qs << u"¨°ó.Ø þèÞè Ø.ó°¨"_qs << u"¨°o.O Pepe O.o°¨"_qs;
     QTest::newRow("º of an ornament comes back as 0")
         << u"xy"_qs << 4 << u"<º))))><.·´¯`·. xy .·´¯`·.><((((º>"_qs << u"<º))))><.·´¯`·. ×ÿ .·´¯`·.><((((º>"_qs
         << u"<0))))><.·´¯`·. xy .·´¯`·.><((((0>"_qs;
     QTest::newRow("× of an ornament comes back as x")
         << u"ab"_qs << 0 << u"×÷·.·´¯`·)» ab «(·´¯`·.·÷×"_qs << u"×÷·.·´¯`·)» âb «(·´¯`·.·÷×"_qs
         << u"x÷·.·´¯`·)» ab «(·´¯`·.·÷x"_qs;
-    QTest::newRow("² ³ º come back as digits") << u"Pepe"_qs << 12 << u"~²ºº²~ Pepe ~²ºº³~"_qs
-                                               << u"~²ºº²~ þèÞè ~²ºº³~"_qs << u"~2002~ Pepe ~2003~"_qs;
-    QTest::newRow("F and X come back small") << u"FX"_qs << 3 << u"¨°o.O FX O.o°¨"_qs << u"¨°ó.Ø ƒ× Ø.ó°¨"_qs
-                                             << u"¨°o.O fx O.o°¨"_qs;
-    QTest::newRow("glyphs typed in the nick turn plain") << u"ñu£"_qs << 3 << u"¨°o.O ñu£ O.o°¨"_qs
-                                                         << u"¨°ó.Ø ñû£ Ø.ó°¨"_qs << u"¨°o.O nul O.o°¨"_qs;
+    QTest::newRow("² ³ º come back as digits")
+        << u"Pepe"_qs << 12 << u"~²ºº²~ Pepe ~²ºº³~"_qs << u"~²ºº²~ þèÞè ~²ºº³~"_qs << u"~2002~ Pepe ~2003~"_qs;
+    QTest::newRow("F and X come back small")
+        << u"FX"_qs << 3 << u"¨°o.O FX O.o°¨"_qs << u"¨°ó.Ø ƒ× Ø.ó°¨"_qs << u"¨°o.O fx O.o°¨"_qs;
+    QTest::newRow("glyphs typed in the nick turn plain")
+        << u"ñu£"_qs << 3 << u"¨°o.O ñu£ O.o°¨"_qs << u"¨°ó.Ø ñû£ Ø.ó°¨"_qs << u"¨°o.O nul O.o°¨"_qs;
     QTest::newRow("an emoji stays") << u"a😀"_qs << 3 << u"¨°o.O a😀 O.o°¨"_qs << u"¨°ó.Ø â😀 Ø.ó°¨"_qs
                                     << u"¨°o.O a😀 O.o°¨"_qs;
 }
@@ -593,17 +593,16 @@ void TstNickRapido::paradaDeTab_data()
     QTest::addColumn<QStringList>("pasos");
     QTest::addColumn<int>("parada");
 
-    QTest::newRow("at start") << QStringList{} << 1;
-    QTest::newRow("Tipo 2 clicked") << QStringList{u"clic 2"_qs} << 2;
-    QTest::newRow("Tipo 2 then Tipo 1 clicked") << QStringList{u"clic 2"_qs, u"clic 1"_qs} << 1;
-    QTest::newRow("arrow from Tipo 1") << QStringList{u"clic 1"_qs, u"flecha"_qs} << 2;
-    QTest::newRow("arrow there and back") << QStringList{u"clic 1"_qs, u"flecha"_qs, u"flecha"_qs} << 1;
-    QTest::newRow("Tipo 2 focused last, Tipo 1 checked by arrow")
-        << QStringList{u"clic 2"_qs, u"flecha"_qs} << 1;
-    QTest::newRow("Tipo 2 clicked, focus left by Tab") << QStringList{u"clic 2"_qs, u"tab"_qs} << 2;
+    QTest::newRow("at start") << QStringList {} << 1;
+    QTest::newRow("Tipo 2 clicked") << QStringList {u"clic 2"_qs} << 2;
+    QTest::newRow("Tipo 2 then Tipo 1 clicked") << QStringList {u"clic 2"_qs, u"clic 1"_qs} << 1;
+    QTest::newRow("arrow from Tipo 1") << QStringList {u"clic 1"_qs, u"flecha"_qs} << 2;
+    QTest::newRow("arrow there and back") << QStringList {u"clic 1"_qs, u"flecha"_qs, u"flecha"_qs} << 1;
+    QTest::newRow("Tipo 2 focused last, Tipo 1 checked by arrow") << QStringList {u"clic 2"_qs, u"flecha"_qs} << 1;
+    QTest::newRow("Tipo 2 clicked, focus left by Tab") << QStringList {u"clic 2"_qs, u"tab"_qs} << 2;
     // The press gives Tipo 2 the focus, the release away from it checks nothing.
-    QTest::newRow("Tipo 2 pressed, released away") << QStringList{u"pulsar 2 y salir"_qs} << 1;
-    QTest::newRow("Tipo 1 pressed, released away") << QStringList{u"clic 2"_qs, u"pulsar 1 y salir"_qs} << 2;
+    QTest::newRow("Tipo 2 pressed, released away") << QStringList {u"pulsar 2 y salir"_qs} << 1;
+    QTest::newRow("Tipo 1 pressed, released away") << QStringList {u"clic 2"_qs, u"pulsar 1 y salir"_qs} << 2;
 }
 
 // The two styles are one tab stop, at the checked one, from either side.
@@ -627,16 +626,15 @@ void TstNickRapido::paradaDeTab()
             QCOMPARE(QApplication::focusWidget(), boton);
             QTest::mouseRelease(boton, Qt::LeftButton, {}, QPoint(-20, -20));
             QCOMPARE(boton->isChecked(), marcado);
-        }
-        else
+        } else
             QTest::keyClick(foco, Qt::Key_Tab);
     }
     QRadioButton* esperado = parada == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
     QVERIFY(esperado->isChecked());
 
     QTest::mouseClick(ventana_->TxtNick, Qt::LeftButton);
-    const QList<QWidget*> adelante = {ventana_->BtnRetroceder2, ventana_->BtnBorrar2, esperado,
-                                      ventana_->TxtPrevAdorno2, ventana_->BtnCrearAdorno};
+    const QList<QWidget*> adelante = {
+        ventana_->BtnRetroceder2, ventana_->BtnBorrar2, esperado, ventana_->TxtPrevAdorno2, ventana_->BtnCrearAdorno};
     for (QWidget* siguiente : adelante) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), siguiente);
@@ -873,7 +871,7 @@ void TstNickRapido::nickLargo()
     QFETCH(int, tipo);
 
     const QString nick = Repetido(u"Pep😀"_qs, 25000);
-    QCOMPARE(CaracteresHasta(nick, nick.size()), std::size_t{100000});
+    QCOMPARE(CaracteresHasta(nick, nick.size()), std::size_t {100000});
     if (tipo == 2)
         ElegirTipo(2);
     QTest::mouseClick(ventana_->TxtNick, Qt::LeftButton);
@@ -884,8 +882,8 @@ void TstNickRapido::nickLargo()
 
     Sortear(3);
     Pulsar(ventana_->BtnCrearAdorno);
-    const QString esperado = tipo == 1 ? u"¨°o.O "_qs + nick + u" O.o°¨"_qs
-                                       : u"¨°ó.Ø "_qs + Repetido(u"þèÞ😀"_qs, 25000) + u" Ø.ó°¨"_qs;
+    const QString esperado
+        = tipo == 1 ? u"¨°o.O "_qs + nick + u" O.o°¨"_qs : u"¨°ó.Ø "_qs + Repetido(u"þèÞ😀"_qs, 25000) + u" Ø.ó°¨"_qs;
     QCOMPARE(ventana_->TxtPrevAdorno2->text().size(), esperado.size());
     QVERIFY(ventana_->TxtPrevAdorno2->text() == esperado);
 
@@ -953,7 +951,7 @@ int main(int argc, char* argv[])
     // As the program does: Qt's own texts, the message box's button among them, in Spanish.
     QTranslator traductor;
     TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
-                                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (TraduccionCargada)
         QCoreApplication::installTranslator(&traductor);
     TstNickRapido prueba;

@@ -15,8 +15,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -110,6 +108,7 @@ void TstVentana::areaCliente()
     QCOMPARE(area->size(), QSize(Escalado(ventana_.get(), 322), Escalado(ventana_.get(), 471)));
     QVERIFY(ventana_->MainMenu1->isVisible());
     QCOMPARE(ventana_->menuBar(), ventana_->MainMenu1);
+    QCOMPARE(ventana_->MainMenu1->objectName(), QStringLiteral("MainMenu1"));
     QCOMPARE(area->y(), ventana_->MainMenu1->geometry().bottom() + 1);
     QCOMPARE(area->x(), 0);
     QCOMPARE(ventana_->size(), QSize(area->width(), ventana_->MainMenu1->height() + area->height()));
@@ -218,7 +217,7 @@ void TstVentana::centrada()
     const QRect pantalla = ventana_->screen()->availableGeometry();
     const QPoint diferencia = ventana_->frameGeometry().center() - pantalla.center();
     QVERIFY2(qAbs(diferencia.x()) <= 1 && qAbs(diferencia.y()) <= 1,
-             qPrintable(QStringLiteral("%1,%2").arg(diferencia.x()).arg(diferencia.y())));
+        qPrintable(QStringLiteral("%1,%2").arg(diferencia.x()).arg(diferencia.y())));
 }
 
 void TstVentana::nombres_data()
@@ -403,10 +402,11 @@ void TstVentana::fin()
     QTimer::singleShot(0, ventana, [ventana, como] {
         if (como == u"raton") {
             QMenuBar* barra = ventana->MainMenu1;
-            QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(ventana->Archivo1->menuAction()).center());
+            QTest::mouseClick(
+                barra, Qt::LeftButton, {}, barra->actionGeometry(ventana->Archivo1->menuAction()).center());
             QTRY_VERIFY(ventana->Archivo1->isVisible());
-            QTest::mouseClick(ventana->Archivo1, Qt::LeftButton, {},
-                              ventana->Archivo1->actionGeometry(ventana->Salir1).center());
+            QTest::mouseClick(
+                ventana->Archivo1, Qt::LeftButton, {}, ventana->Archivo1->actionGeometry(ventana->Salir1).center());
         } else if (como == u"teclas") {
             QTest::keyClick(ventana, Qt::Key_A, Qt::AltModifier);
             QTRY_VERIFY(ventana->Archivo1->isVisible());
@@ -433,10 +433,21 @@ void TstVentana::fin()
 void TstVentana::ordenDeTab()
 {
     const QList<QWidget*> orden = {
-        ventana_->MemoPrevAdorno1, ventana_->BtnRetroceder1, ventana_->BtnBorrar1, ventana_->ListBox1,
-        ventana_->ListBox2,        ventana_->ListBox3,       ventana_->ListBox4,   ventana_->BtnCopiar1,
-        ventana_->TxtNick,         ventana_->BtnRetroceder2, ventana_->BtnBorrar2, ventana_->RadBtnTipo1,
-        ventana_->TxtPrevAdorno2,  ventana_->BtnCrearAdorno, ventana_->BtnCopiar2,
+        ventana_->MemoPrevAdorno1,
+        ventana_->BtnRetroceder1,
+        ventana_->BtnBorrar1,
+        ventana_->ListBox1,
+        ventana_->ListBox2,
+        ventana_->ListBox3,
+        ventana_->ListBox4,
+        ventana_->BtnCopiar1,
+        ventana_->TxtNick,
+        ventana_->BtnRetroceder2,
+        ventana_->BtnBorrar2,
+        ventana_->RadBtnTipo1,
+        ventana_->TxtPrevAdorno2,
+        ventana_->BtnCrearAdorno,
+        ventana_->BtnCopiar2,
     };
     QCOMPARE(QApplication::focusWidget(), orden.first());
 
@@ -446,9 +457,9 @@ void TstVentana::ordenDeTab()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* esperado = orden[i % orden.size()];
             QVERIFY2(QApplication::focusWidget() == esperado,
-                     qPrintable(QStringLiteral("after Tab %1 the focus is in %2, not %3")
-                                    .arg(i)
-                                    .arg(QApplication::focusWidget()->objectName(), esperado->objectName())));
+                qPrintable(QStringLiteral("after Tab %1 the focus is in %2, not %3")
+                               .arg(i)
+                               .arg(QApplication::focusWidget()->objectName(), esperado->objectName())));
         }
     }
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
@@ -456,8 +467,8 @@ void TstVentana::ordenDeTab()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             QWidget* esperado = orden[i];
             QVERIFY2(QApplication::focusWidget() == esperado,
-                     qPrintable(QStringLiteral("after Shift+Tab the focus is in %1, not %2")
-                                    .arg(QApplication::focusWidget()->objectName(), esperado->objectName())));
+                qPrintable(QStringLiteral("after Shift+Tab the focus is in %1, not %2")
+                               .arg(QApplication::focusWidget()->objectName(), esperado->objectName())));
         }
     }
     // Tab inserted nothing on the way.
@@ -491,7 +502,7 @@ int main(int argc, char* argv[])
     // As the program does: Qt's own texts in Spanish.
     QTranslator traductor;
     if (traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&traductor);
     TstVentana prueba;
     QTEST_SET_MAIN_SOURCE_PATH
