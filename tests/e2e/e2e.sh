@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs one module of the desktop tests on a desktop of its own: an X server (Xvfb, on a display
+# number it picks itself), the openbox window manager and a private D-Bus session, with a HOME and
+# an XDG_RUNTIME_DIR of their own so that nothing of the machine's session gets in. Everything it
+# starts it stops again by process id.
+#
+# Usage: e2e.sh PROGRAM OUTPUT_DIR MODULE [unittest arguments...]
+set -euo pipefail
+program=$(readlink -f "$1")
+output=$(mkdir -p "$2" && readlink -f "$2")
+module=$3
+shift 3
+here=$(dirname "$(readlink -f "$0")")
+
+for tool in Xvfb openbox dbus-run-session dbus-send xdotool xclip xprop xwininfo xrdb import; do
+    command -v "$tool" >/dev/null || { echo "e2e: $tool is missing; scripts/deps.sh build test installs it" >&2; exit 1; }
+done
+[[ -x $program ]] || { echo "e2e: no program at $program" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orlaveta-e2e.XXXXXX")
+mkdir -m 700 "$work/home" "$work/runtime"
+pids=()
+stop_all() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap stop_all EXIT
+
+# Room for the window at twice its size.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" >"$output/$module.xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do
+    grep -q '^[0-9]' "$work/display" 2>/dev/null && break
+    sleep 0.05
+done
+display=:$(head -n 1 "$work/display")
+[[ $display != : ]] || { echo "e2e: Xvfb did not start" >&2; cat "$output/$module.xvfb.log" >&2; exit 1; }
+
+# A clean environment: only what the desktop needs, nothing of the caller's session.
+desktop_env=(env -i "PATH=$PATH" "HOME=$work/home" "XDG_RUNTIME_DIR=$work/runtime" "LANG=C.UTF-8"
+             "DISPLAY=$display" "ORLAVETA_PROGRAM=$program" "ORLAVETA_E2E_OUTPUT=$output"
+             "PYTHONDONTWRITEBYTECODE=1" "PYTHONPATH=$here"
+             # pyatspi still calls the old per-interface getters of Atspi.
+             "PYTHONWARNINGS=ignore:Atspi.Accessible.get_:DeprecationWarning")
+
+"${desktop_env[@]}" openbox >"$output/$module.openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do
+    "${desktop_env[@]}" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+done
+
+cd "$here"
+status=0
+"${desktop_env[@]}" dbus-run-session -- /usr/bin/python3 -m unittest -v "$module" "$@" || status=$?
+exit "$status"

@@ -1,0 +1,95 @@
+"""The program on the Wayland platform, under a Weston of its own that runs as a window of the
+suite's X server (Weston's x11 backend has an input seat and gives the program the focus; the
+headless one has no seat, and with no seat there is no clipboard). A copy must read back from
+wl-paste byte for byte. Each test starts a fresh Weston: Weston keeps the last copied text after
+a program exits, which could pass a test on an earlier copy."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import desktop
+from desktop import OUTPUT, Program, key, press, text_of, wait_for
+
+
+class WaylandTest(unittest.TestCase):
+    def setUp(self):
+        # Weston wants a runtime directory that only its user can enter.
+        self.runtime = tempfile.mkdtemp(prefix="orlaveta-wayland-")
+        os.chmod(self.runtime, 0o700)
+        self.addCleanup(shutil.rmtree, self.runtime, True)
+        self.socket = "orlaveta-e2e"
+        environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+        log = open(os.path.join(OUTPUT, f"weston-{self._testMethodName}.log"), "wb")
+        self.addCleanup(log.close)
+        weston = subprocess.Popen(["weston", "--backend=x11-backend.so", f"--socket={self.socket}", "--no-config",
+                                   "--width=1024", "--height=768", "--idle-time=0"],
+                                  env=environment, stdout=log, stderr=subprocess.STDOUT)
+
+        def stop():
+            weston.terminate()
+            weston.wait(timeout=10)
+        self.addCleanup(stop)
+        wait_for(lambda: os.path.exists(os.path.join(self.runtime, self.socket)), "Weston's socket", 15)
+
+        self.wayland = {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket}
+        self.program = Program(env=dict(self.wayland, QT_QPA_PLATFORM="wayland", DISPLAY=None),
+                               name=f"wayland-{self._testMethodName}", x11=False)
+        self.addCleanup(self.program.kill)
+
+    def paste(self):
+        result = subprocess.run(["wl-paste", "--no-newline"], capture_output=True, timeout=10,
+                                env=dict(os.environ, **self.wayland))
+        return result.stdout if result.returncode == 0 else None
+
+    def weston_has_the_keyboard(self):
+        active = desktop.run("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1]
+        return int(active, 16) != 0 and "weston" in desktop.x_property(active, "WM_CLASS").lower()
+
+    def tab_to(self, spec_name, tab):
+        for _ in range(len(desktop.CONTROLS)):
+            if self.program.focused() == spec_name:
+                return
+            key(tab)
+        self.fail(f"{tab} never reached {spec_name}")
+
+    def test_copies_read_back_byte_for_byte(self):
+        program = self.program
+        # Nothing of it on the X server: the window is Weston's, and the keys go to Weston, which
+        # hands them to the program it has focused.
+        clients = desktop.run("xprop", "-root", "_NET_CLIENT_LIST")
+        for window in clients.partition("#")[2].replace(",", " ").split():
+            self.assertNotIn(f"= {program.pid}", desktop.x_property(window, "_NET_WM_PID"))
+        wait_for(self.weston_has_the_keyboard, "Weston's window to have the X input focus")
+        wait_for(lambda: program.focused() == "MemoPrevAdorno1", "the focus in the composer's preview")
+
+        # The copies are made with keys: a Wayland program may set the clipboard only on a fresh
+        # input event, which AT-SPI's actions are not.
+        composed = "a(3|_| •‘ƒ ×÷·.·´¯`·)»"
+        memo = program.control("MemoPrevAdorno1")
+        memo.queryEditableText().setTextContents(composed)
+        wait_for(lambda: text_of(memo) == composed, "the composed nick")
+        self.tab_to("BtnCopiar1", "Tab")
+        key("space")
+        wait_for(lambda: self.paste() == composed.encode("utf-8"), f"{composed!r} from wl-paste")
+
+        nick = "ÑANDÚ €"
+        field = program.control("TxtNick")
+        field.queryEditableText().setTextContents(nick)
+        wait_for(lambda: text_of(field) == nick, "the nick")
+        press(program.control("BtnCrearAdorno"))
+        preview = program.control("TxtPrevAdorno2")
+        decorated = wait_for(lambda: text_of(preview), "the decorated nick")
+        self.assertIn(f" {nick} ", decorated)
+        self.tab_to("BtnCopiar2", "shift+Tab")
+        key("space")
+        wait_for(lambda: self.paste() == decorated.encode("utf-8"), f"{decorated!r} from wl-paste")
+
+        program.signal()
+        self.assertEqual(program.wait_exit(), 0, program.log())
+
+
+if __name__ == "__main__":
+    unittest.main()
