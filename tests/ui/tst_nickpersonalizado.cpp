@@ -202,7 +202,8 @@ void TstNickPersonalizado::previaAjustaLineas()
     QVERIFY2(disposicion->lineCount() > 1, "the long line did not wrap");
     const qreal ancho = previa->viewport()->width();
     for (int i = 0; i < disposicion->lineCount(); ++i)
-        QVERIFY2(disposicion->lineAt(i).naturalTextWidth() <= ancho, qPrintable(u"line %1 is wider than the field"_s.arg(i)));
+        QVERIFY2(disposicion->lineAt(i).naturalTextWidth() <= ancho,
+            qPrintable(u"line %1 is wider than the field"_s.arg(i)));
     QCOMPARE(previa->horizontalScrollBar()->maximum(), 0);
     QVERIFY(!previa->horizontalScrollBar()->isVisible());
     QVERIFY(previa->verticalScrollBar()->isVisible());
@@ -390,8 +391,12 @@ void TstNickPersonalizado::listasComoPaletas()
 void TstNickPersonalizado::listasSinDesplazamientoHorizontal_data()
 {
     QTest::addColumn<int>("numero");
+    QTest::addColumn<bool>("letraGrande");
     for (int numero = 1; numero <= 4; ++numero)
-        QTest::addRow("ListBox%d", numero) << numero;
+        QTest::addRow("ListBox%d", numero) << numero << false;
+    // The palettes fit their lists in the fonts at hand; in a font so large that they do not, the
+    // lists still never scroll sideways.
+    QTest::newRow("ListBox4 con letra grande") << 4 << true;
 }
 
 // Entries wider than the list are cut at its right edge; neither a pick, nor the arrow keys, nor
@@ -399,10 +404,21 @@ void TstNickPersonalizado::listasSinDesplazamientoHorizontal_data()
 void TstNickPersonalizado::listasSinDesplazamientoHorizontal()
 {
     QFETCH(int, numero);
+    QFETCH(bool, letraGrande);
     ListaPaleta* lista = Lista(numero);
+    if (letraGrande) {
+        QFont grande = lista->font();
+        grande.setPixelSize(40);
+        lista->setFont(grande);
+        int ancho = 0;
+        for (int i = 0; i < lista->count(); ++i)
+            ancho = qMax(ancho, lista->fontMetrics().horizontalAdvance(lista->item(i)->text()));
+        QVERIFY(ancho > lista->viewport()->width());
+    }
     QScrollBar* barra = lista->horizontalScrollBar();
     const auto sinDesplazar = [&](const char* tras) {
-        if (barra->value() != 0 || lista->visualItemRect(lista->currentItem()).left() != 0)
+        if (barra->isVisible() || barra->maximum() != 0 || barra->value() != 0
+            || lista->visualItemRect(lista->currentItem()).left() != 0)
             QTest::qFail(qPrintable(u"scrolled sideways after %1"_s.arg(QLatin1StringView(tras))), __FILE__, __LINE__);
         return !QTest::currentTestFailed();
     };
@@ -421,7 +437,7 @@ void TstNickPersonalizado::listasSinDesplazamientoHorizontal()
     }
     const QPointF centro = QRectF(lista->viewport()->rect()).center();
     QWheelEvent rueda(centro, lista->viewport()->mapToGlobal(centro), QPoint(), QPoint(-120, 0), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(lista->viewport(), &rueda);
     sinDesplazar("a sideways wheel turn");
 }
@@ -433,20 +449,20 @@ void TstNickPersonalizado::eleccionConRaton_data()
     QTest::addColumn<int>("veces");
     QTest::addColumn<QString>("texto");
     const Qt::KeyboardModifiers nada;
-    QTest::newRow("a") << Eleccion{1, 0} << nada << 1 << u"a"_s;
-    QTest::newRow("? tres veces") << Eleccion{2, 7} << nada << 3 << u"???"_s;
-    QTest::newRow("(3 tres veces") << Eleccion{1, 14} << nada << 3 << u"(3(3(3"_s;
-    QTest::newRow("ð de la d, no el de la a") << Eleccion{1, 23} << nada << 1 << u"ð"_s;
-    QTest::newRow("Z, la última letra") << Eleccion{1, 127} << nada << 1 << u"Z"_s;
-    QTest::newRow("¦, el último símbolo") << Eleccion{2, 28} << nada << 2 << u"¦¦"_s;
-    QTest::newRow(":\\ repetido, el segundo") << Eleccion{3, 12} << nada << 2 << u":\\:\\"_s;
-    QTest::newRow(":o] entero") << Eleccion{3, 6} << nada << 1 << u":o]"_s;
-    QTest::newRow("adorno con comillas") << Eleccion{4, 83} << nada << 1 << u"°¨¨°º\"°¨¨°"_s;
-    QTest::newRow("el último adorno") << Eleccion{4, 84} << nada << 1 << u"**´¯`**´¯`**"_s;
-    QTest::newRow("con Ctrl, tres veces") << Eleccion{1, 109} << Qt::KeyboardModifiers(Qt::ControlModifier) << 3
-                                          << u"|_||_||_|"_s;
-    QTest::newRow("con Mayús, dos veces") << Eleccion{3, 0} << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2
-                                          << u":):)"_s;
+    QTest::newRow("a") << Eleccion {1, 0} << nada << 1 << u"a"_s;
+    QTest::newRow("? tres veces") << Eleccion {2, 7} << nada << 3 << u"???"_s;
+    QTest::newRow("(3 tres veces") << Eleccion {1, 14} << nada << 3 << u"(3(3(3"_s;
+    QTest::newRow("ð de la d, no el de la a") << Eleccion {1, 23} << nada << 1 << u"ð"_s;
+    QTest::newRow("Z, la última letra") << Eleccion {1, 127} << nada << 1 << u"Z"_s;
+    QTest::newRow("¦, el último símbolo") << Eleccion {2, 28} << nada << 2 << u"¦¦"_s;
+    QTest::newRow(":\\ repetido, el segundo") << Eleccion {3, 12} << nada << 2 << u":\\:\\"_s;
+    QTest::newRow(":o] entero") << Eleccion {3, 6} << nada << 1 << u":o]"_s;
+    QTest::newRow("adorno con comillas") << Eleccion {4, 83} << nada << 1 << u"°¨¨°º\"°¨¨°"_s;
+    QTest::newRow("el último adorno") << Eleccion {4, 84} << nada << 1 << u"**´¯`**´¯`**"_s;
+    QTest::newRow("con Ctrl, tres veces")
+        << Eleccion {1, 109} << Qt::KeyboardModifiers(Qt::ControlModifier) << 3 << u"|_||_||_|"_s;
+    QTest::newRow("con Mayús, dos veces")
+        << Eleccion {3, 0} << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << u":):)"_s;
 }
 
 // Every click on an entry inserts it once, the one already selected too, and leaves the focus in
@@ -480,7 +496,7 @@ void TstNickPersonalizado::dobleClicSonDosElecciones()
     QCOMPARE(ventana->MemoPrevAdorno1->Texto(), u":o]"_s);
     QTest::mousePress(lista->viewport(), Qt::LeftButton, {}, punto);
     QMouseEvent doble(QEvent::MouseButtonDblClick, punto, lista->viewport()->mapToGlobal(punto), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(lista->viewport(), &doble);
     QTest::mouseRelease(lista->viewport(), Qt::LeftButton, {}, punto);
 
@@ -516,7 +532,7 @@ void TstNickPersonalizado::otrosBotonesNoEligen()
 void TstNickPersonalizado::eleccionConTeclas_data()
 {
     QTest::addColumn<int>("numero");
-    QTest::addColumn<int>("antes");  // the selected row; -1: none (Qt makes the first current)
+    QTest::addColumn<int>("antes"); // the selected row; -1: none (Qt makes the first current)
     QTest::addColumn<Qt::Key>("tecla");
     QTest::addColumn<Qt::KeyboardModifiers>("modificadores");
     QTest::addColumn<int>("despues"); // the row picked; -1: no pick; OtraPagina: a page away
@@ -538,7 +554,8 @@ void TstNickPersonalizado::eleccionConTeclas_data()
     QTest::newRow("inicio en la primera") << 2 << 0 << Qt::Key_Home << nada << -1;
     QTest::newRow("fin en la última") << 3 << 34 << Qt::Key_End << nada << -1;
     QTest::newRow("espacio en la elegida") << 1 << 5 << Qt::Key_Space << nada << -1;
-    QTest::newRow("Ctrl+espacio en la elegida") << 1 << 5 << Qt::Key_Space << Qt::KeyboardModifiers(Qt::ControlModifier) << -1;
+    QTest::newRow("Ctrl+espacio en la elegida")
+        << 1 << 5 << Qt::Key_Space << Qt::KeyboardModifiers(Qt::ControlModifier) << -1;
     QTest::newRow("Intro") << 1 << 5 << Qt::Key_Return << nada << -1;
     QTest::newRow("izquierda") << 4 << 5 << Qt::Key_Left << nada << -1;
     QTest::newRow("derecha") << 4 << 5 << Qt::Key_Right << nada << -1;
@@ -626,15 +643,16 @@ void TstNickPersonalizado::insercionEnLaPrevia_data()
     QTest::addColumn<Elecciones>("elecciones");
     QTest::addColumn<QString>("resultado");
     QTest::addColumn<int>("cursor");
-    const Eleccion a{1, 0}, b{1, 12}, tres{1, 14}, c{1, 16}, u{1, 109}, sonrisa{3, 0}, ojos{4, 6};
-    QTest::newRow("a, (3, |_|") << QString() << 0 << 0 << Elecciones{a, tres, u} << u"a(3|_|"_s << 6;
-    QTest::newRow("sustituye la selección") << u"abcd"_s << 1 << 3 << Elecciones{tres} << u"a(3d"_s << 3;
-    QTest::newRow("sustituye la selección hecha hacia atrás") << u"abcd"_s << 3 << 1 << Elecciones{tres} << u"a(3d"_s << 3;
-    QTest::newRow("sustituye todo") << u"abcd"_s << 0 << 4 << Elecciones{ojos} << u"¨°o.O"_s << 5;
-    QTest::newRow("en medio y la siguiente detrás") << u"ad"_s << 1 << 1 << Elecciones{b, c} << u"abcd"_s << 3;
-    QTest::newRow("al principio") << u"xy"_s << 0 << 0 << Elecciones{sonrisa} << u":)xy"_s << 2;
-    QTest::newRow("tras un salto de línea") << u"ab\ncd"_s << 3 << 3 << Elecciones{u, a} << u"ab\n|_|acd"_s << 7;
-    QTest::newRow("de varias listas") << u"--"_s << 1 << 1 << Elecciones{ojos, a, sonrisa} << u"-¨°o.Oa:)-"_s << 9;
+    const Eleccion a {1, 0}, b {1, 12}, tres {1, 14}, c {1, 16}, u {1, 109}, sonrisa {3, 0}, ojos {4, 6};
+    QTest::newRow("a, (3, |_|") << QString() << 0 << 0 << Elecciones {a, tres, u} << u"a(3|_|"_s << 6;
+    QTest::newRow("sustituye la selección") << u"abcd"_s << 1 << 3 << Elecciones {tres} << u"a(3d"_s << 3;
+    QTest::newRow("sustituye la selección hecha hacia atrás")
+        << u"abcd"_s << 3 << 1 << Elecciones {tres} << u"a(3d"_s << 3;
+    QTest::newRow("sustituye todo") << u"abcd"_s << 0 << 4 << Elecciones {ojos} << u"¨°o.O"_s << 5;
+    QTest::newRow("en medio y la siguiente detrás") << u"ad"_s << 1 << 1 << Elecciones {b, c} << u"abcd"_s << 3;
+    QTest::newRow("al principio") << u"xy"_s << 0 << 0 << Elecciones {sonrisa} << u":)xy"_s << 2;
+    QTest::newRow("tras un salto de línea") << u"ab\ncd"_s << 3 << 3 << Elecciones {u, a} << u"ab\n|_|acd"_s << 7;
+    QTest::newRow("de varias listas") << u"--"_s << 1 << 1 << Elecciones {ojos, a, sonrisa} << u"-¨°o.Oa:)-"_s << 9;
 }
 
 // A pick replaces the preview's selection, or goes in at the caret, and the caret stands right
@@ -664,9 +682,9 @@ void TstNickPersonalizado::deshacerNoQuitaLaInsercion_data()
     QTest::addColumn<Eleccion>("eleccion");
     QTest::addColumn<QString>("despues");
     QTest::addColumn<QString>("deshecho");
-    QTest::newRow("sola") << QString() << Eleccion{1, 0} << QString() << u"a"_s;
-    QTest::newRow("tras lo tecleado") << u"xy"_s << Eleccion{1, 14} << QString() << u"xy(3"_s;
-    QTest::newRow("entre lo tecleado") << u"x"_s << Eleccion{4, 6} << u"yz"_s << u"x¨°o.O"_s;
+    QTest::newRow("sola") << QString() << Eleccion {1, 0} << QString() << u"a"_s;
+    QTest::newRow("tras lo tecleado") << u"xy"_s << Eleccion {1, 14} << QString() << u"xy(3"_s;
+    QTest::newRow("entre lo tecleado") << u"x"_s << Eleccion {4, 6} << u"yz"_s << u"x¨°o.O"_s;
 }
 
 // Undo takes back what was typed after a pick, but never the pick itself, nor what came before it.
@@ -762,7 +780,7 @@ void TstNickPersonalizado::retrocederEnTextoLargo()
         return;
     }
     QCOMPARE(cambios.count(), 1);
-    QCOMPARE(cambios.first(), (QList<QVariant>{cursor - 1, 1, 0}));
+    QCOMPARE(cambios.first(), (QList<QVariant> {cursor - 1, 1, 0}));
     QCOMPARE(previa->Texto(), QString(texto).remove(cursor - 1, 1));
     VerificarFocoEnPreviaSinSeleccion(cursor - 1);
 }
