@@ -72,6 +72,7 @@ private slots:
     void eleccionConTeclas();
     void entrarEnListaNoInserta_data();
     void entrarEnListaNoInserta();
+    void insertarSinEntradaElegida();
     void insercionEnLaPrevia_data();
     void insercionEnLaPrevia();
     void deshacerNoQuitaLaInsercion_data();
@@ -545,6 +546,7 @@ void TstNickPersonalizado::eleccionConTeclas_data()
     QTest::newRow("página abajo") << 4 << 0 << Qt::Key_PageDown << nada << OtraPagina;
     QTest::newRow("página arriba") << 4 << 84 << Qt::Key_PageUp << nada << OtraPagina;
     QTest::newRow("letra c") << 1 << 0 << Qt::Key_C << nada << 16;
+    QTest::newRow("letra a estando en la a") << 1 << 0 << Qt::Key_A << nada << 11;
     QTest::newRow("letra Z con Mayús") << 1 << 0 << Qt::Key_Z << Qt::KeyboardModifiers(Qt::ShiftModifier) << 126;
     QTest::newRow("signo =") << 3 << 0 << Qt::Key_Equal << nada << 16;
     QTest::newRow("abajo sin selección") << 1 << -1 << Qt::Key_Down << nada << 1;
@@ -633,6 +635,19 @@ void TstNickPersonalizado::entrarEnListaNoInserta()
     QTest::keyClick(lista, Qt::Key_Tab);
     QCOMPARE(ventana->MemoPrevAdorno1->Texto(), QString());
     QCOMPARE(FilaSeleccionada(lista), elegida);
+}
+
+// With no entry selected the routine inserts nothing and leaves the focus where it is.
+void TstNickPersonalizado::insertarSinEntradaElegida()
+{
+    PonerTexto(u"ab"_s, 1, 1);
+    ventana->TxtNick->setFocus();
+
+    InsertarElementoLista(ventana->ListBox2);
+
+    QCOMPARE(ventana->MemoPrevAdorno1->Texto(), u"ab"_s);
+    QCOMPARE(ventana->MemoPrevAdorno1->textCursor().position(), 1);
+    QCOMPARE(QApplication::focusWidget(), ventana->TxtNick);
 }
 
 void TstNickPersonalizado::insercionEnLaPrevia_data()
