@@ -35,10 +35,8 @@ def set_xft_dpi(dpi):
 class Picture:
     """The main window's pixels as the X server holds them (PPM from ImageMagick)."""
 
-    def __init__(self, window, path):
-        desktop.run("import", "-window", window, path)
-        data = subprocess_bytes("convert", path, "ppm:-")
-        header, self.pixels = _split_ppm(data)
+    def __init__(self, window):
+        header, self.pixels = _split_ppm(subprocess_bytes("import", "-window", window, "-depth", "8", "ppm:-"))
         self.width, self.height = header
 
     def ink(self, left, top, right, bottom):
@@ -70,7 +68,16 @@ def _split_ppm(data):
         while not data[position:position + 1].isspace():
             position += 1
         fields.append(int(data[start:position]))
+    assert fields[2] == 255, "not 8 bits a sample"
     return (fields[0], fields[1]), data[position + 1:]
+
+
+def fill_in(program):
+    """Both panels in use, so that the pictures show the fields' text as well."""
+    program.control("MemoPrevAdorno1").queryEditableText().setTextContents("·÷±‡± þèÞè ±‡±÷· :)")
+    program.control("TxtNick").queryEditableText().setTextContents("Pepe")
+    desktop.press(program.control("BtnCrearAdorno"))
+    desktop.wait_for(lambda: desktop.text_of(program.control("TxtPrevAdorno2")), "the decorated nick")
 
 
 class HiDpiTest(unittest.TestCase):
@@ -80,6 +87,7 @@ class HiDpiTest(unittest.TestCase):
                 set_xft_dpi(dpi)
                 self.addCleanup(set_xft_dpi, None)
                 with Program(env=env, name=f"hidpi-{case}") as program:
+                    fill_in(program)
                     self.check(program, case, scale)
                 set_xft_dpi(None)
 
@@ -95,7 +103,10 @@ class HiDpiTest(unittest.TestCase):
         frame_x, frame_y = extents(program.frame)[:2]
         menu_height = (origin_y - frame_y) * program.scale
 
-        picture = Picture(program.window, os.path.join(OUTPUT, f"orlaveta-{case}.png"))
+        # The screenshot with the window manager's frame and title; the pixels checked below are
+        # the window's own.
+        desktop.run("import", "-frame", "-window", program.window, os.path.join(OUTPUT, f"orlaveta-{case}.png"))
+        picture = Picture(program.window)
         self.assertEqual((picture.width, picture.height), (width, height))
 
         for spec_name, (role, name, _, design) in CONTROLS.items():

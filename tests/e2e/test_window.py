@@ -66,11 +66,14 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(decorations & (desktop.MWM_DECOR_ALL | desktop.MWM_DECOR_MAXIMIZE), 0)
         self.assertTrue(decorations & desktop.MWM_DECOR_MINIMIZE)
 
-        # What maximises and resizes any other window: a double click on the title bar, a drag of
-        # the bottom-right corner, and a request from another program.
+        # What maximises and resizes any other window: a double click on the title bar, a click on
+        # the maximise button that openbox draws all the same (the middle one of the three at the
+        # right end of its default theme's title bar), a drag of the bottom-right corner, and a
+        # request from another program.
         x, y, width, height = geometry
         desktop.run("xdotool", "mousemove", str(x + width // 2), str(y - 8), "click", "--repeat", "2",
                     "--delay", "80", "1")
+        desktop.click_at(x + width - 26, y - 10)
         drag((x + width, y + height), (x + width + 120, y + height + 120))
         desktop.run("xdotool", "windowsize", window, str(width + 200), str(height + 200))
         time.sleep(0.5)
