@@ -148,6 +148,7 @@ def check_trace(trace, home, runtime, bus_path):
     pending = {}
     sockets = {}
     written = []
+    connected = []
     for line in open(trace, encoding="utf-8", errors="replace"):
         line = line.rstrip("\n")
         # A call that another thread interrupted in the trace comes in two pieces: join them.
@@ -176,6 +177,7 @@ def check_trace(trace, home, runtime, bus_path):
             address = re.search(r'sun_path=@?"([^"]*)"', arguments)
             fd = arguments.split(",", 1)[0]
             sockets.pop((pid, fd), None)
+            connected.append(address.group(1) if address else arguments)
             if not address:
                 fail("connected to something other than a Unix socket: " + line.strip())
             elif not (re.fullmatch(r"/tmp/\.X11-unix/X\d+", address.group(1)) or address.group(1) == bus_path):
@@ -186,7 +188,7 @@ def check_trace(trace, home, runtime, bus_path):
             fail("changed the file system: " + line.strip())
     for line in sockets.values():
         fail("a socket that connected nowhere: " + line)
-    return written
+    return written, connected
 
 
 def main():
@@ -223,8 +225,9 @@ def main():
 
         address = open(bus).read().strip()
         bus_path = re.search(r"(?:path|abstract)=([^,]+)", address)
-        written = check_trace(trace, home, runtime, bus_path.group(1) if bus_path else None)
-        print(f"traced {sum(1 for _ in open(trace))} calls; written: {sorted(set(written)) or 'nothing'}")
+        written, connected = check_trace(trace, home, runtime, bus_path.group(1) if bus_path else None)
+        print(f"traced {sum(1 for _ in open(trace))} calls; written: {sorted(set(written)) or 'nothing'}; "
+              f"connected to: {sorted(set(connected)) or 'nothing'}")
         # What is left in the private HOME says the same from the other side.
         for root, _, files in os.walk(home):
             for name in files:
