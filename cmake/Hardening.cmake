@@ -3,6 +3,11 @@
 # errors, position independent executables, read-only relocations bound at start-up, and
 # _FORTIFY_SOURCE wherever the compiler optimises (glibc ignores it, with a warning, at -O0).
 
+# These are GCC's and Clang's flags for ELF systems; other toolchains keep their own defaults.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    return()
+endif()
+
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
