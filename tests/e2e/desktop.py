@@ -293,6 +293,13 @@ class Program:
         assert len(found) <= 1, found
         return found[0] if found else None
 
+    def move_focus(self, keys):
+        """Presses a key that moves the focus, and gives where the focus has gone: once Qt has
+        taken the key, the focus is no longer where it was."""
+        before = self.focused()
+        key(keys)
+        return wait_for(lambda: (now := self.focused()) != before and now, f"{keys} to move the focus from {before}")
+
     def items(self, list_name):
         lst = self.find("list", list_name, CUSTOM)
         return [lst.getChildAtIndex(i) for i in range(lst.childCount)]

@@ -46,8 +46,9 @@ class ComposerTest(unittest.TestCase):
                                     ("Adornos", "End", -1), ("Letras", "Home", 0)):
             with self.subTest(key=(list_name, k)):
                 spec_name = LISTS[list_name]
-                key(*["Tab"] * TAB_STOPS_FROM_PREVIEW[spec_name])
-                wait_for(lambda: program.focused() == spec_name, f"the focus in {list_name}")
+                for _ in range(TAB_STOPS_FROM_PREVIEW[spec_name]):
+                    program.move_focus("Tab")
+                self.assertEqual(program.focused(), spec_name)
                 key(k)
                 entry = program.items(list_name)[index].name
                 wait_for(lambda: self.selected(list_name) == [entry], f"{entry!r} selected in {list_name}")
@@ -110,8 +111,7 @@ class ComposerTest(unittest.TestCase):
         key("Return", "KP_Enter")
         time.sleep(0.3)
         self.assertEqual(text_of(self.preview), "ab")
-        key("Tab")
-        wait_for(lambda: self.program.focused() == "BtnRetroceder1", "the focus on Retroceder")
+        self.assertEqual(self.program.move_focus("Tab"), "BtnRetroceder1")
         self.assertEqual(text_of(self.preview), "ab")
 
 

@@ -45,16 +45,16 @@ class QuickNickTest(unittest.TestCase):
         wait_for(lambda: text_of(self.nick) == nick, f"the nick {nick!r}")
 
     def create(self):
-        """Clicks "Crear adorno" and gives the new preview."""
+        """Clicks "Crear adorno" until the preview changes, and gives the new preview. One draw in
+        fifty gives the pair of the draw before, and the same text."""
         before = text_of(self.preview)
-        self.click("BtnCrearAdorno")
-        # The same pair may come up again; then the preview stays and so does the test.
-        return wait_for(lambda: text_of(self.preview) != before and text_of(self.preview), "a preview",
-                        timeout=2) if before == "" else self._settled()
-
-    def _settled(self):
-        time.sleep(0.3)
-        return text_of(self.preview)
+        for _ in range(5):
+            self.click("BtnCrearAdorno")
+            try:
+                return wait_for(lambda: (now := text_of(self.preview)) != before and now, "a new preview", 1.5)
+            except AssertionError:
+                continue
+        self.fail(f"five presses of Crear adorno left {before!r}")
 
     def test_create_in_both_styles_and_copy(self):
         # (nick, how it gets there): typed key by key, or set whole, as a screen reader can.
@@ -82,9 +82,7 @@ class QuickNickTest(unittest.TestCase):
                 # Created in Tipo 2: the nick in glyphs between glyph ornaments.
                 self.click("RadBtnTipo2")
                 wait_for(lambda: has_state(self.program.control("RadBtnTipo2"), pyatspi.STATE_CHECKED), "Tipo 2")
-                self.click("BtnCrearAdorno")
-                time.sleep(0.3)
-                glyphs = text_of(self.preview)
+                glyphs = self.create()
                 self.assertIn(f" {tipo2(nick)} ", glyphs)
                 self.assertEqual(tipo2(glyphs), glyphs)
 

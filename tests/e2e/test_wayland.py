@@ -24,8 +24,9 @@ class WaylandTest(unittest.TestCase):
         environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
         log = open(os.path.join(OUTPUT, f"weston-{self._testMethodName}.log"), "wb")
         self.addCleanup(log.close)
-        weston = subprocess.Popen(["weston", "--backend=x11-backend.so", f"--socket={self.socket}", "--no-config",
-                                   "--width=1024", "--height=768", "--idle-time=0"],
+        # Drawn by pixman: no GL needed, and the program draws into shared memory anyway.
+        weston = subprocess.Popen(["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
+                                   "--no-config", "--width=1024", "--height=768", "--idle-time=0"],
                                   env=environment, stdout=log, stderr=subprocess.STDOUT)
 
         def stop():
@@ -50,9 +51,8 @@ class WaylandTest(unittest.TestCase):
 
     def tab_to(self, spec_name, tab):
         for _ in range(len(desktop.CONTROLS)):
-            if self.program.focused() == spec_name:
+            if self.program.move_focus(tab) == spec_name:
                 return
-            key(tab)
         self.fail(f"{tab} never reached {spec_name}")
 
     def test_copies_read_back_byte_for_byte(self):

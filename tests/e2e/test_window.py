@@ -153,18 +153,13 @@ class WindowTest(unittest.TestCase):
                     program.click(program.control("RadBtnTipo2"))
                     desktop.wait_for(lambda: program.focused() == "RadBtnTipo2", "Tipo 2 focused")
                     # From "Tipo 2" round to the first control, from where the order starts again.
-                    while program.focused() != "MemoPrevAdorno1":
-                        key("Tab")
+                    for _ in order:
+                        if program.move_focus("Tab") == "MemoPrevAdorno1":
+                            break
                     order = [style if n == "RadBtnTipo1" else n for n in self.TAB_ORDER]
-                forward = []
-                for _ in order:
-                    key("Tab")
-                    forward.append(desktop.wait_for(program.focused, "a focused control"))
+                forward = [program.move_focus("Tab") for _ in order]
                 self.assertEqual(forward, order[1:] + order[:1])
-                backward = []
-                for _ in order:
-                    key("shift+Tab")
-                    backward.append(desktop.wait_for(program.focused, "a focused control"))
+                backward = [program.move_focus("shift+Tab") for _ in order]
                 self.assertEqual(backward, list(reversed(order)))
         # Moving through changes nothing.
         self.assertEqual(desktop.text_of(program.control("MemoPrevAdorno1")), "")
