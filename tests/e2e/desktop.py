@@ -133,10 +133,6 @@ def role(accessible):
     return accessible.getRoleName()
 
 
-def states(accessible):
-    return accessible.getState()
-
-
 def has_state(accessible, state):
     return accessible.getState().contains(state)
 
