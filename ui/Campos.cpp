@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QValidator>
 
 #include <algorithm>
@@ -41,6 +43,32 @@ public:
     }
 };
 
+// True when the UTF-16 offset `pos` stands between the two halves of one character.
+bool PartePar(QStringView texto, qsizetype pos)
+{
+    return pos > 0 && pos < texto.size() && texto[pos - 1].isHighSurrogate() && texto[pos].isLowSurrogate();
+}
+
+bool PartePar(const QTextDocument* documento, int pos)
+{
+    return pos > 0 && documento->characterAt(pos - 1).isHighSurrogate() && documento->characterAt(pos).isLowSurrogate();
+}
+
+// Qt's carets can stop inside a character: with Thai anywhere in a text, Qt 6.4 takes libthai's
+// cells for grapheme boundaries and finds one between the two halves of every character beyond
+// the first plane, so an arrow key or a click stops there and Delete removes half a character.
+// Where a forward deletion from `desde` (at the start of such a character) ends: one grapheme
+// on, as Qt counts it, and never inside a character.
+qsizetype FinDeBorrarAdelante(const QString& texto, qsizetype desde)
+{
+    QTextBoundaryFinder grafemas(QTextBoundaryFinder::Grapheme, texto);
+    grafemas.setPosition(desde);
+    qsizetype fin = grafemas.toNextBoundary();
+    if (fin < 0)
+        fin = texto.size();
+    return PartePar(texto, fin) ? fin + 1 : fin;
+}
+
 int FilaSeleccionada(const QListWidget* lista)
 {
     const QList<QListWidgetItem*> elegidos = lista->selectedItems();
@@ -55,6 +83,44 @@ CampoTexto::CampoTexto(QWidget* parent)
     // The default limit of 32767 characters would cut long nicks without a word.
     setMaxLength(std::numeric_limits<int>::max());
     setValidator(new UnaLinea(this));
+
+    // A caret or selection end that Qt leaves inside a character goes on past it, the way it was
+    // moving, so that nothing typed or deleted there can break the character.
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this](int antes, int ahora) {
+        if (!PartePar(text(), ahora))
+            return;
+        const int destino = ahora > antes ? ahora + 1 : ahora - 1;
+        if (hasSelectedText()) {
+            const int ancla = ahora == selectionStart() ? selectionEnd() : selectionStart();
+            setSelection(ancla, destino - ancla);
+        } else {
+            setCursorPosition(destino);
+        }
+    });
+    connect(this, &QLineEdit::selectionChanged, this, [this] {
+        if (!hasSelectedText())
+            return;
+        const int cursor = cursorPosition();
+        const int ancla = cursor == selectionStart() ? selectionEnd() : selectionStart();
+        if (PartePar(text(), ancla)) {
+            const int afuera = ancla > cursor ? ancla + 1 : ancla - 1;
+            setSelection(afuera, cursor - afuera);
+        }
+    });
+}
+
+void CampoTexto::keyPressEvent(QKeyEvent* event)
+{
+    // Delete before a character beyond the first plane: Qt may take half of it (see above).
+    const QString texto = text();
+    const int cursor = cursorPosition();
+    if (event->matches(QKeySequence::Delete) && !isReadOnly() && !hasSelectedText() && PartePar(texto, cursor + 1)) {
+        setSelection(cursor, static_cast<int>(FinDeBorrarAdelante(texto, cursor)) - cursor);
+        del();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void CampoTexto::focusInEvent(QFocusEvent* event)
@@ -86,13 +152,39 @@ MemoTexto::MemoTexto(QWidget* parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // As in CampoTexto: neither end of the selection stays inside a character.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this, anterior = 0]() mutable {
+        QTextCursor cursor = textCursor();
+        int posicion = cursor.position();
+        int ancla = cursor.anchor();
+        const bool posicionEnPar = PartePar(document(), posicion);
+        const bool anclaEnPar = PartePar(document(), ancla);
+        if (!posicionEnPar && !anclaEnPar) {
+            anterior = posicion;
+            return;
+        }
+        if (ancla == posicion) {
+            posicion = ancla = posicion > anterior ? posicion + 1 : posicion - 1;
+        } else {
+            if (anclaEnPar)
+                ancla += ancla < posicion ? -1 : 1;
+            if (posicionEnPar)
+                posicion += posicion > ancla ? 1 : -1;
+        }
+        cursor.setPosition(ancla);
+        cursor.setPosition(posicion, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    });
 }
 
 QString MemoTexto::Texto() const
 {
-    // toPlainText() would also turn no-break spaces into spaces.
+    // toPlainText() would also turn no-break spaces into spaces. A pasted U+2028 stays in its
+    // paragraph as a line break of its own; it is copied like the others.
     QString texto = document()->toRawText();
     texto.replace(QChar::ParagraphSeparator, u'\n');
+    texto.replace(QChar::LineSeparator, u'\n');
     return texto;
 }
 
@@ -101,6 +193,20 @@ void MemoTexto::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
+    }
+    // Delete before a character beyond the first plane, as in CampoTexto.
+    if (event->matches(QKeySequence::Delete) && !isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        const QTextBlock bloque = cursor.block();
+        const int enBloque = cursor.position() - bloque.position();
+        if (!cursor.hasSelection() && PartePar(bloque.text(), enBloque + 1)) {
+            const int fin = bloque.position() + static_cast<int>(FinDeBorrarAdelante(bloque.text(), enBloque));
+            cursor.setPosition(fin, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            setTextCursor(cursor);
+            event->accept();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(event);
 }
