@@ -46,6 +46,10 @@ desktop_env=(env -i "PATH=$PATH" "HOME=$work/home" "XDG_RUNTIME_DIR=$work/runtim
              "PYTHONDONTWRITEBYTECODE=1" "PYTHONPATH=$here"
              # pyatspi still calls the old per-interface getters of Atspi.
              "PYTHONWARNINGS=ignore:Atspi.Accessible.get_:DeprecationWarning")
+# A sanitizer build keeps its options.
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [[ -z ${!variable:-} ]] || desktop_env+=("$variable=${!variable}")
+done
 
 "${desktop_env[@]}" openbox >"$output/$module.openbox.log" 2>&1 &
 pids+=($!)
