@@ -1,0 +1,19 @@
+// The floor for the start-up figures: a bare Qt window, a QMainWindow holding one QLabel, the
+// size the benchmark gives it (the main window's).
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    QApplication aplicacion(argc, argv);
+    QMainWindow ventana;
+    ventana.setCentralWidget(new QLabel(QStringLiteral("Orlaveta 1.0.4 (Build 2)")));
+    if (argc == 3)
+        ventana.resize(std::atoi(argv[1]), std::atoi(argv[2]));
+    ventana.show();
+    return QApplication::exec();
+}

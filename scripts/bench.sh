@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The benchmark: installs what is missing, builds the release preset and prints the table (how it
+# measures: bench/bench.cpp). Arguments go to orlaveta-bench: --rondas N, --solo "Crear adorno".
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")/.."
+scripts/deps.sh build test
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target orlaveta-bench
+exec build/release/bench/orlaveta-bench "$@"
