@@ -288,9 +288,13 @@ void EnfocarConCursor(QLineEdit* campo, qsizetype posicion)
 
 void EnfocarConCursor(QPlainTextEdit* campo, qsizetype posicion)
 {
+    // A caret already there stays as it is: setting it again would have Qt repaint the field and
+    // lay out the whole paragraph to find the caret on screen, a long wait on a long text.
     QTextCursor cursor = campo->textCursor();
-    cursor.setPosition(static_cast<int>(posicion));
-    campo->setTextCursor(cursor);
+    if (cursor.hasSelection() || cursor.position() != posicion) {
+        cursor.setPosition(static_cast<int>(posicion));
+        campo->setTextCursor(cursor);
+    }
     campo->setFocus();
 }
 

@@ -383,10 +383,14 @@ void TFrmPrincipal::BtnRetroceder1Click()
 {
     QTextCursor cursor = MemoPrevAdorno1->textCursor();
     const TramoDeTexto tramo = TramoARetroceder(MemoPrevAdorno1->document()->toRawText(), cursor.selectionStart());
-    // Removed in place: a long preview is not rebuilt to lose one character.
+    // Removed in place: a long preview is not rebuilt to lose one character. Inside an edit block
+    // the cursor does not work out its place on screen at every move, which on a long paragraph
+    // costs as much as the removal itself.
+    cursor.beginEditBlock();
     cursor.setPosition(static_cast<int>(tramo.desde));
     cursor.setPosition(static_cast<int>(tramo.hasta), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     EnfocarConCursor(MemoPrevAdorno1, tramo.desde);
 }
 
