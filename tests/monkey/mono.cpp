@@ -5,7 +5,8 @@
 // inside a character, one style is selected, the quick preview is empty or the nick decorated when
 // "Crear adorno" was last pressed, in one of the two styles, and nothing changes behind a modal box.
 //
-//   mono [--eventos N] [--semilla S]      (or MONO_EVENTOS, MONO_SEMILLA; 100000 events by default)
+//   orlaveta_mono [--eventos N] [--semilla S]   (or MONO_EVENTOS, MONO_SEMILLA; 100,000 events by
+//                                               default)
 //
 // The seed is printed first; running with it again replays the run, as far as Qt's own timers
 // (a menu's delay, a triple click) fall the same way.
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -32,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 #include <QTextDocument>
@@ -1015,7 +1014,7 @@ std::optional<unsigned long long> Numero(const char* texto)
 
 [[noreturn]] void Uso()
 {
-    std::fputs("usage: mono [--eventos N] [--semilla S]\n", stderr);
+    std::fputs("usage: orlaveta_mono [--eventos N] [--semilla S]\n", stderr);
     std::exit(2);
 }
 
