@@ -15,9 +15,7 @@ TextoConCursor BorrarAntesDelCursor(Texto texto, std::size_t cursor)
 
 bool EsTextoValido(VistaTexto texto)
 {
-    return std::all_of(texto.begin(), texto.end(), [](char32_t c) {
-        return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
-    });
+    return std::all_of(texto.begin(), texto.end(), EsCaracterValido);
 }
 
 } // namespace orlaveta

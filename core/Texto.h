@@ -21,7 +21,13 @@ struct TextoConCursor {
 // A caret past the end counts as standing at the end.
 TextoConCursor BorrarAntesDelCursor(Texto texto, std::size_t cursor);
 
-// True when every element is a Unicode scalar value (no surrogate, nothing above U+10FFFF).
+// A Unicode scalar value: no surrogate, nothing above U+10FFFF.
+constexpr bool EsCaracterValido(char32_t c)
+{
+    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
+}
+
+// True when every element is a Unicode scalar value.
 bool EsTextoValido(VistaTexto texto);
 
 } // namespace orlaveta

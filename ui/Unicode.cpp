@@ -30,14 +30,13 @@ QString AQString(orlaveta::VistaTexto texto)
 {
     // Not QString::fromUcs4: it takes a leading U+FEFF for a byte order mark and drops it, and a
     // text may well begin with that character.
-    const auto valido = [](char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); };
     qsizetype unidades = 0;
     for (const char32_t c : texto)
-        unidades += valido(c) && QChar::requiresSurrogates(c) ? 2 : 1;
+        unidades += orlaveta::EsCaracterValido(c) && QChar::requiresSurrogates(c) ? 2 : 1;
     QString resultado(unidades, Qt::Uninitialized);
     QChar* destino = resultado.data();
     for (const char32_t c : texto) {
-        if (!valido(c)) {
+        if (!orlaveta::EsCaracterValido(c)) {
             *destino++ = QChar::ReplacementCharacter;
         } else if (QChar::requiresSurrogates(c)) {
             *destino++ = QChar(QChar::highSurrogate(c));
