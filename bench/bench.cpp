@@ -198,27 +198,37 @@ public:
 
     std::vector<Fila> Medir(int rondas, const std::string& solo)
     {
-        std::vector<Fila> filas;
+        struct Medida {
+            Caso caso;
+            qsizetype tamano;
+            std::vector<double> razones, suelos, medidos;
+        };
+        std::vector<Medida> medidas;
         for (const qsizetype n : {qsizetype(1000), qsizetype(10000), qsizetype(100000)}) {
-            for (const Caso& caso : Casos(n)) {
-                if (std::string(caso.nombre).find(solo) == std::string::npos)
-                    continue;
-                std::vector<double> razones, suelos, medidos;
-                for (int ronda = 0; ronda < rondas; ++ronda) {
-                    // Interleaved, and in turns first: neither always finds the caches warm.
-                    double manejador = 0, suelo = 0;
-                    for (int vez = 0; vez < 2; ++vez) {
-                        const bool elManejador = (vez == 0) == (ronda % 2 == 0);
-                        (elManejador ? manejador : suelo)
-                            = Una(caso, elManejador ? caso.manejador : caso.suelo, n < 100000 ? 5 : 1);
-                    }
-                    razones.push_back(manejador / suelo);
-                    suelos.push_back(suelo);
-                    medidos.push_back(manejador);
-                }
-                filas.push_back({caso.nombre, n, Mediana(suelos), Mediana(medidos), Mediana(razones)});
+            for (Caso& caso : Casos(n)) {
+                if (std::string(caso.nombre).find(solo) != std::string::npos)
+                    medidas.push_back({std::move(caso), n, {}, {}, {}});
             }
         }
+        // Every round measures every row, so that the three sizes of one handler meet the same
+        // machine and their growth means something; in each round the handler and its floor take
+        // turns at going first, so that neither always finds the caches warm.
+        for (int ronda = 0; ronda < rondas; ++ronda) {
+            for (Medida& m : medidas) {
+                double manejador = 0, suelo = 0;
+                for (int vez = 0; vez < 2; ++vez) {
+                    const bool elManejador = (vez == 0) == (ronda % 2 == 0);
+                    (elManejador ? manejador : suelo)
+                        = Una(m.caso, elManejador ? m.caso.manejador : m.caso.suelo, m.tamano < 100000 ? 5 : 1);
+                }
+                m.razones.push_back(manejador / suelo);
+                m.suelos.push_back(suelo);
+                m.medidos.push_back(manejador);
+            }
+        }
+        std::vector<Fila> filas;
+        for (const Medida& m : medidas)
+            filas.push_back({m.caso.nombre, m.tamano, Mediana(m.suelos), Mediana(m.medidos), Mediana(m.razones)});
         return filas;
     }
 
@@ -309,7 +319,12 @@ private:
                     Previa(tipo2);
                 },
                 [v] { v->RadBtnTipo1->setChecked(true); }, [=, this] { Previa(deVuelta); }, panel2},
-            {"Retroceder (nick)", [=, this] { Nick(nick); }, [v] { v->BtnRetroceder2Click(); },
+            {"Retroceder (nick)",
+                [=, this] {
+                    Nick(nick);
+                    Previa(tipo1);
+                },
+                [v] { v->BtnRetroceder2Click(); },
                 [v, nickMenosUno] {
                     v->TxtNick->setText(nickMenosUno);
                     v->TxtNick->setCursorPosition(static_cast<int>(nickMenosUno.size()));
