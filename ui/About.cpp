@@ -13,9 +13,6 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
-// The design's line height: every position and size below is for a font whose line is 13 pixels.
-constexpr double AlturaDeLineaDeDiseno = 13.0;
-
 QFont Fuente(const QString& familia, int altura, bool negrita, bool cursiva)
 {
     QFont fuente(familia);
@@ -38,7 +35,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
     const QString dialogo = QStringLiteral("MS Sans Serif");
     setFont(Fuente(dialogo, 11, false, false));
-    escala_ = QFontMetrics(font()).height() / AlturaDeLineaDeDiseno;
+    escala_ = Escala(font());
     setFixedSize(Escalar(169), Escalar(161));
 
     // Fixed-size labels with centred text. The dialog never changes size, so their anchoring to
@@ -79,7 +76,7 @@ TAboutBox::~TAboutBox()
 
 int TAboutBox::Escalar(int longitud) const
 {
-    return qRound(longitud * escala_);
+    return escala_(longitud);
 }
 
 void TAboutBox::FormCreate()

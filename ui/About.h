@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Escala.h"
+
 #include <QDialog>
 #include <QPoint>
 
@@ -39,7 +41,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    double escala_ = 1.0;
+    Escala escala_{font()};
     // Where the dialog was when last closed; empty until it has been shown once.
     std::optional<QPoint> posicionAlCerrar_;
 };

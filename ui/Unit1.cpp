@@ -28,9 +28,6 @@ TFrmPrincipal* FrmPrincipal = nullptr;
 
 namespace {
 
-// The design's line height: every position and size below is for a font whose line is 13 pixels.
-constexpr double AlturaDeLineaDeDiseno = 13.0;
-
 struct Rect {
     int izquierda, arriba, ancho, alto;
 };
@@ -87,7 +84,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent)
     QFont fuente(QStringLiteral("Tahoma"));
     fuente.setPixelSize(11);
     setFont(fuente);
-    escala_ = QFontMetrics(font()).height() / AlturaDeLineaDeDiseno;
+    escala_ = Escala(font());
 
     // Sized and centred, but never resized or maximised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -133,7 +130,7 @@ TFrmPrincipal::~TFrmPrincipal()
 
 int TFrmPrincipal::Escalar(int longitud) const
 {
-    return qRound(longitud * escala_);
+    return escala_(longitud);
 }
 
 void TFrmPrincipal::CrearNickPersonalizado()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Escala.h"
+
 #include <QMainWindow>
 
 #include <cstddef>
@@ -95,7 +97,7 @@ private:
     void CrearMenu();
     void MostrarPrevia(const QString& texto);
 
-    double escala_ = 1.0;
+    Escala escala_{font()};
 };
 
 // The main window, from the moment its creation begins until it is destroyed.
