@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 scripts/deps.sh build
-cmake --preset default >/dev/null
-cmake --build --preset default
-exec build/default/app/orlaveta
+# The program alone: what only the tests need is neither installed nor built here.
+cmake --preset app >/dev/null
+cmake --build --preset app
+exec build/app/app/orlaveta
