@@ -41,7 +41,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    Escala escala_{font()};
+    Escala escala_;
     // Where the dialog was when last closed; empty until it has been shown once.
     std::optional<QPoint> posicionAlCerrar_;
 };

@@ -8,6 +8,7 @@
 // size follows the real line height of the window's font.
 class Escala {
 public:
+    Escala() = default;
     explicit Escala(const QFont& fuente)
         : factor_(QFontMetrics(fuente).height() / 13.0)
     {
@@ -16,5 +17,5 @@ public:
     int operator()(int longitud) const { return qRound(longitud * factor_); }
 
 private:
-    double factor_;
+    double factor_ = 1.0;
 };

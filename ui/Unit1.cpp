@@ -224,11 +224,8 @@ void TFrmPrincipal::CrearNickRapido()
     // Arrow keys move the check from one to the other.
     for (QRadioButton* tipo : {RadBtnTipo1, RadBtnTipo2}) {
         tipo->installEventFilter(this);
-        connect(tipo, &QRadioButton::toggled, tipo, [tipo](bool marcado) {
-            tipo->setFocusPolicy(marcado ? Qt::StrongFocus : Qt::ClickFocus);
-        });
+        connect(tipo, &QRadioButton::toggled, this, &TFrmPrincipal::ParadaDeTabEnElMarcado);
     }
-    RadBtnTipo2->setFocusPolicy(Qt::ClickFocus);
     RadBtnTipo1->setChecked(true);
     connect(RadBtnTipo1, &QRadioButton::toggled, this, [this](bool marcado) {
         if (marcado)
@@ -405,10 +402,8 @@ void TFrmPrincipal::BtnCopiar1Click()
 
 bool TFrmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == RadBtnTipo1 || watched == RadBtnTipo2)) {
-        for (QRadioButton* tipo : {RadBtnTipo1, RadBtnTipo2})
-            tipo->setFocusPolicy(tipo->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-    }
+    if (event->type() == QEvent::FocusOut && (watched == RadBtnTipo1 || watched == RadBtnTipo2))
+        ParadaDeTabEnElMarcado();
     if (event->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(event);
         if (watched == TxtNick)
@@ -431,6 +426,12 @@ bool TFrmPrincipal::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmPrincipal::ParadaDeTabEnElMarcado()
+{
+    for (QRadioButton* tipo : {RadBtnTipo1, RadBtnTipo2})
+        tipo->setFocusPolicy(tipo->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TFrmPrincipal::MostrarPrevia(const QString& texto)

@@ -96,8 +96,10 @@ private:
     void CrearNickRapido();
     void CrearMenu();
     void MostrarPrevia(const QString& texto);
+    // The style pair's one tab stop goes to the checked button.
+    void ParadaDeTabEnElMarcado();
 
-    Escala escala_{font()};
+    Escala escala_;
 };
 
 // The main window, from the moment its creation begins until it is destroyed.
