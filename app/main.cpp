@@ -1,5 +1,6 @@
 #include "About.h"
 #include "Unit1.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,20 +14,38 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The quit on SIGTERM and SIGINT, below, uses Linux's socket pair flags.
+#ifdef Q_OS_LINUX
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
-// Qt aborts when it finds no display to open; a plain message says more.
+// Qt aborts when it finds no display to open; a plain message says more. Only an X11 or Wayland
+// display can be missing: Windows and macOS always have theirs.
 bool HayPantalla()
 {
+#ifdef Q_OS_LINUX
     for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* valor = std::getenv(variable);
         if (valor && *valor)
             return true;
     }
     return false;
+#else
+    return true;
+#endif
+}
+
+// Named as it was invoked, as GNU tools name themselves in their messages; glibc keeps that name.
+const char* NombreDelPrograma()
+{
+#ifdef __GLIBC__
+    return program_invocation_short_name;
+#else
+    return "orlaveta";
+#endif
 }
 
 // What Qt itself draws (the message box's button, the fields' context menus) in Spanish like
@@ -48,6 +67,7 @@ QIcon IconoDelPrograma()
     return icono;
 }
 
+#ifdef Q_OS_LINUX
 // The end of the socket pair that the signal handler writes to; the event loop reads the other.
 int avisoDeSenal = -1;
 
@@ -80,27 +100,29 @@ void SalirConSigtermYSigint(QApplication& aplicacion)
     for (int senal : {SIGTERM, SIGINT})
         ::sigaction(senal, &accion, nullptr);
 }
+#endif
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (!HayPantalla()) {
-        // Named as it was invoked, as GNU tools name themselves in their messages.
         std::fprintf(stderr,
                      "%s: no hay ninguna pantalla gráfica a la que conectarse "
                      "(ni DISPLAY ni WAYLAND_DISPLAY están definidas).\n",
-                     program_invocation_short_name);
+                     NombreDelPrograma());
         return EXIT_FAILURE;
     }
 
     QApplication aplicacion(argc, argv);
+#ifdef Q_OS_LINUX
     SalirConSigtermYSigint(aplicacion);
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("Orlaveta"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4.2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORLAVETA_VERSION_STRING));
     // The id the desktop entry, the AppStream metadata and the icons are named by: Wayland
     // compositors and docks find the entry, and with it the icon, through it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.orlaveta.Orlaveta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORLAVETA_APP_ID));
     QApplication::setWindowIcon(IconoDelPrograma());
     CargarTraduccionesDeQt(aplicacion);
 

@@ -2,24 +2,33 @@
 # the AppStream metadata, the icons, the manual page and the package's documents, through
 # GNUInstallDirs; on Windows the resources of the program file. Then the Debian package of it all.
 
-# The application id: the desktop entry's file name, the AppStream id, the icon's name and what
-# main.cpp gives QGuiApplication::setDesktopFileName.
-set(ORLAVETA_ID io.github.orlaveta.Orlaveta)
+# The files that name the version or the application id are written from their templates (*.in)
+# into the build tree, at the same place there, with project()'s version and ORLAVETA_ID.
+# The Windows resources are written on every system, since their test compiles them here too; the
+# icon goes beside them, where the script looks for it.
+configure_file(windows/orlaveta.rc.in windows/orlaveta.rc @ONLY)
+configure_file(windows/orlaveta.manifest.in windows/orlaveta.manifest @ONLY)
+configure_file(windows/orlaveta.ico windows/orlaveta.ico COPYONLY)
 
 if(WIN32)
     enable_language(RC)
     # Icon MAINICON, version record and manifest; the manifest comes from the resource script alone.
-    target_sources(orlaveta PRIVATE ${PROJECT_SOURCE_DIR}/windows/orlaveta.rc)
-    set_target_properties(orlaveta PROPERTIES WIN32_EXECUTABLE ON)
+    target_sources(orlaveta PRIVATE ${PROJECT_BINARY_DIR}/windows/orlaveta.rc)
     if(MSVC)
         target_link_options(orlaveta PRIVATE /MANIFEST:NO)
     endif()
     return()
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/data/${ORLAVETA_ID}.desktop
+configure_file(data/orlaveta.desktop.in data/${ORLAVETA_ID}.desktop @ONLY)
+configure_file(data/orlaveta.metainfo.xml.in data/${ORLAVETA_ID}.metainfo.xml @ONLY)
+configure_file(data/orlaveta.1.in data/orlaveta.1 @ONLY)
+configure_file(data/orlaveta.es.1.in data/orlaveta.es.1 @ONLY)
+configure_file(debian/changelog.in debian/changelog @ONLY)
+
+install(FILES ${PROJECT_BINARY_DIR}/data/${ORLAVETA_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/data/${ORLAVETA_ID}.metainfo.xml
+install(FILES ${PROJECT_BINARY_DIR}/data/${ORLAVETA_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN ITEMS 16 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/data/icons/orlaveta-${size}.png
@@ -39,9 +48,9 @@ function(orlaveta_comprimir fuente salida)
     get_filename_component(carpeta ${salida} DIRECTORY)
     add_custom_command(OUTPUT ${salida}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${carpeta}
-        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${fuente} ${salida}
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/${fuente} ${salida}
         COMMAND ${ORLAVETA_GZIP} -9nf ${salida}
-        DEPENDS ${PROJECT_SOURCE_DIR}/${fuente}
+        DEPENDS ${PROJECT_BINARY_DIR}/${fuente}
         VERBATIM)
     set(comprimidos ${comprimidos} ${salida}.gz PARENT_SCOPE)
 endfunction()

@@ -1,4 +1,5 @@
-# The Debian package that `cpack` makes from the install rules: orlaveta_1.0.4.2_<arch>.deb.
+# The Debian package that `cpack` makes from the install rules: orlaveta_<version>_<arch>.deb, with
+# project()'s version.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orlaveta)

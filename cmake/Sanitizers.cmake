@@ -5,6 +5,9 @@ set(ORLAVETA_SANITIZERS "" CACHE STRING "Sanitizers for every target, as -fsanit
 option(ORLAVETA_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang)" OFF)
 
 if(ORLAVETA_SANITIZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR MSVC)
+        message(FATAL_ERROR "ORLAVETA_SANITIZERS passes GCC's and Clang's -fsanitize= flags, which this compiler does not take.")
+    endif()
     # An undefined behaviour stops the program like any other sanitizer report, so a test fails on it.
     add_compile_options(-fsanitize=${ORLAVETA_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=${ORLAVETA_SANITIZERS})

@@ -5,6 +5,7 @@
 #include "Campos.h"
 #include "Paletas.h"
 #include "Unicode.h"
+#include "Version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,7 +275,7 @@ void TFrmPrincipal::CrearMenu()
 void TFrmPrincipal::FormCreate()
 {
     AppName = QStringLiteral("Orlaveta");
-    AppVersion = QStringLiteral("1.0.4 (Build 2)");
+    AppVersion = QStringLiteral(ORLAVETA_VERSION_TEXT);
     AppAuthor = QStringLiteral("Tolvaque");
     AppComments = QStringLiteral("Programa gratuito");
 

@@ -6,6 +6,7 @@
 set -euo pipefail
 build=$(readlink -f "${1:?usage: $0 BUILD_DIR}")
 id=io.github.orlaveta.Orlaveta
+version=1.0.4.2
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -21,7 +22,7 @@ echo "package: ${deb#"$build"/}"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Package) == orlaveta ]] || fail "Package: $(field Package)"
-[[ $(field Version) == 1.0.4.2 ]] || fail "Version: $(field Version)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Recommends) == qt6-wayland ]] || fail "Recommends: $(field Recommends)"
 # What shlibdeps finds, and what the program loads at run time that it cannot see.
 for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-translations-l10n fonts-dejavu-core \
@@ -42,6 +43,20 @@ for path in usr/bin/orlaveta \
     [[ -f $root/$path ]] || fail "the package lacks /$path"
 done
 [[ -x $root/usr/bin/orlaveta ]] || fail "/usr/bin/orlaveta is not executable"
+
+# The files the build writes from templates, each with the version or the id filled in.
+desktop=$root/usr/share/applications/$id.desktop
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+pages=("$root/usr/share/man/man1/orlaveta.1.gz" "$root/usr/share/man/es/man1/orlaveta.1.gz")
+changelog=$root/usr/share/doc/orlaveta/changelog.gz
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
+grep -qF "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
+for page in "${pages[@]}"; do
+    zgrep -qF ".TH ORLAVETA 1 \"2026-12-18\" \"Orlaveta $version\"" "$page" || fail "${page#"$root"}: $(zgrep -m1 '^\.TH' "$page")"
+done
+first=$(zcat "$changelog" | head -1) || true
+[[ $first == "orlaveta ($version) "* ]] || fail "the changelog's last entry: $first"
 
 echo "desktop-file-validate:"
 report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) || fail "desktop-file-validate"

@@ -3,7 +3,7 @@
 the version record (fixed part, the one Spanish string table with its fields in order, the
 translation), the manifest, and the icon MAINICON with its three 16 x 16 images.
 
-Usage: check_windows_resources.py WINDRES PREPROCESSOR windows/orlaveta.rc
+Usage: check_windows_resources.py WINDRES PREPROCESSOR BUILD_DIR/windows/orlaveta.rc
 Exits with 77 (a skipped test) when WINDRES cannot be run.
 """
 
