@@ -6,12 +6,12 @@
 // benchmark's own): the time until its first paint and the peak memory, against a bare Qt window,
 // a QMainWindow holding one QLabel (bench/suelo.cpp). Goals: 1.15x the time, +3 MiB the memory.
 //
-// The handlers, in this process on the real window, offscreen, at five sizes from 1,000 to
-// 1,000,000 characters. A timed step ends when Qt has painted what the step marked dirty, and only
-// that (the posted update requests delivered: Qt's own repaint of the dirty widgets). Goal: 1.1x
-// the floor. Each floor is the least work known for the same result, checked to be the same
-// result (the fields' texts, the check of the style pair and the clipboard) before timing; where
-// more than one way is known, each is timed and the fastest in the round is the floor:
+// The handlers, in this process on the real window, offscreen, at five or six sizes from 1,000
+// characters up (see tamanosMemo and tamanosLinea). A timed step ends when Qt has painted what the step marked dirty,
+// and only that (the posted update requests delivered: Qt's own repaint of the dirty widgets). Goal: 1.1x the floor.
+// Each floor is the least work known for the same result, checked to be the same result (the fields' texts, the check
+// of the style pair and the clipboard) before timing; where more than one way is known, each is timed and the fastest
+// in the round is the floor:
 //
 //  - "Crear adorno": the finished ornament, made beforehand, set into the preview field with the
 //    caret at its start; the handler also reads the nick, draws the pair and composes.
@@ -28,7 +28,7 @@
 //    text). On X11, both the handler and the floor are timed until another client, xclip -o, has
 //    read the whole clipboard.
 //
-// Growth: time = a + b * n fitted over the five sizes, and the log-log slope of time against n,
+// Growth: time = a + b * n fitted over the sizes, and the log-log slope of time against n,
 // which is 1 for linear work. Goal: <= 1.1.
 //
 // The conversions ConvertirATipo2 and ConvertirATipo1 over 64 Mi characters, against a plain
@@ -60,11 +60,13 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -74,7 +76,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -269,6 +270,17 @@ const std::string& Directorio()
     return directorio;
 }
 
+// The X server below, ended with the benchmark when it is interrupted.
+pid_t servidorX = 0;
+
+void AlInterrumpir(int senal)
+{
+    if (servidorX > 0)
+        kill(servidorX, SIGTERM);
+    std::signal(senal, SIG_DFL);
+    std::raise(senal);
+}
+
 // An X server of the benchmark's own, on a display number it picks itself (-displayfd), as the
 // desktop tests start theirs.
 class ServidorX {
@@ -282,6 +294,9 @@ public:
         hijo_ = Lanzar({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"},
             Entorno({}), Directorio() + "/xvfb.log", tubo[1]);
         close(tubo[1]);
+        servidorX = hijo_.pid;
+        for (int senal : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(senal, AlInterrumpir);
         std::string numero;
         pollfd espera {tubo[0], POLLIN, 0};
         char c = 0;
@@ -297,6 +312,7 @@ public:
         close(hijo_.salida);
         kill(hijo_.pid, SIGTERM);
         waitpid(hijo_.pid, nullptr, 0);
+        servidorX = 0;
     }
     ServidorX(const ServidorX&) = delete;
     ServidorX& operator=(const ServidorX&) = delete;
@@ -427,8 +443,12 @@ orlaveta::Texto ACaracteres(const QString& texto)
     return orlaveta::Texto(ucs4.begin(), ucs4.end());
 }
 
-// Five sizes, a factor of 10^0.75 apart.
-constexpr std::array<qsizetype, 5> tamanos = {1000, 5623, 31623, 177828, 1000000};
+// The sizes: for the composer five, a factor of 10^0.75 apart, up to a million characters; for
+// the quick nick's one-line fields six, a factor of 10^0.5 apart, up to 316,228. A line edit lays
+// out its whole text as one line at every change, near a second a step at 316,228 characters on
+// a loaded machine, and a million would make a run of the benchmark last most of an hour.
+constexpr std::array<qsizetype, 5> tamanosMemo = {1000, 5623, 31623, 177828, 1000000};
+constexpr std::array<qsizetype, 6> tamanosLinea = {1000, 3162, 10000, 31623, 100000, 316228};
 
 // Reads the whole clipboard from another client, xclip, while this process's event loop serves
 // it; returns the number of bytes read.
@@ -470,6 +490,8 @@ struct Caso {
     std::vector<std::function<void()>> suelos;
     // A copy: on X11 timed until xclip has read it.
     bool copia = false;
+    // A step of the composer, whose field takes a million characters.
+    bool memo = false;
 };
 
 struct Fila {
@@ -500,8 +522,16 @@ public:
             std::vector<double> razones, suelos, medidos;
         };
         std::vector<Medida> medidas;
+        std::vector<qsizetype> tamanos(tamanosMemo.begin(), tamanosMemo.end());
+        tamanos.insert(tamanos.end(), tamanosLinea.begin(), tamanosLinea.end());
+        std::sort(tamanos.begin(), tamanos.end());
+        tamanos.erase(std::unique(tamanos.begin(), tamanos.end()), tamanos.end());
         for (const qsizetype n : tamanos) {
             for (Caso& caso : Casos(n)) {
+                const auto& suyos = caso.memo ? std::vector<qsizetype>(tamanosMemo.begin(), tamanosMemo.end())
+                                              : std::vector<qsizetype>(tamanosLinea.begin(), tamanosLinea.end());
+                if (std::find(suyos.begin(), suyos.end(), n) == suyos.end())
+                    continue;
                 if (caso.nombre.find(solo) != std::string::npos && (!copias || caso.copia))
                     medidas.push_back({std::move(caso), n, {}, {}, {}});
             }
@@ -560,7 +590,8 @@ private:
                     caso.nombre.c_str(), static_cast<long long>(tamano)));
         }
         if (caso.copia && enX11_) {
-            const std::size_t esperados = static_cast<std::size_t>(QGuiApplication::clipboard()->text().toUtf8().size());
+            const std::size_t esperados
+                = static_cast<std::size_t>(QGuiApplication::clipboard()->text().toUtf8().size());
             if (const std::size_t leidos = LeerConXclip(); leidos != esperados)
                 Fallar(Formato("xclip read %zu bytes of the %zu copied", leidos, esperados));
         }
@@ -676,8 +707,7 @@ private:
                     Nick(nick);
                     Previa(tipo1);
                 },
-                [v] { v->RadBtnTipo2->setChecked(true); },
-                {[=, this] {
+                [v] { v->RadBtnTipo2->setChecked(true); }, {[=, this] {
                     marcar(v->RadBtnTipo2);
                     Previa(tipo2);
                 }}},
@@ -687,8 +717,7 @@ private:
                     Nick(nick);
                     Previa(tipo2);
                 },
-                [v] { v->RadBtnTipo1->setChecked(true); },
-                {[=, this] {
+                [v] { v->RadBtnTipo1->setChecked(true); }, {[=, this] {
                     marcar(v->RadBtnTipo1);
                     Previa(deVuelta);
                 }}},
@@ -711,15 +740,16 @@ private:
                 [v] { v->BtnCopiar2Click(); },
                 {[v] { QGuiApplication::clipboard()->setText(v->TxtPrevAdorno2->text()); }}, true},
             {"Retroceder (composer)", [=, this] { Memo(nick); }, [v] { v->BtnRetroceder1Click(); },
-                {[=] { borrarAtras(true); }, [=] { borrarAtras(false); }}},
+                {[=] { borrarAtras(true); }, [=] { borrarAtras(false); }}, false, true},
             {"pick from a palette",
                 [=, this] {
                     Memo(nick);
                     v->ListBox4->setCurrentRow(fila);
                 },
-                [v] { v->ListBox4Click(); }, {[=] { insertar(false); }, [=] { insertar(true); }}},
+                [v] { v->ListBox4Click(); }, {[=] { insertar(false); }, [=] { insertar(true); }}, false, true},
             {"Copiar (composer)", [=, this] { Memo(nick); }, [v] { v->BtnCopiar1Click(); },
-                {[v] { QGuiApplication::clipboard()->setText(v->MemoPrevAdorno1->document()->toRawText()); }}, true},
+                {[v] { QGuiApplication::clipboard()->setText(v->MemoPrevAdorno1->document()->toRawText()); }}, true,
+                true},
         };
     }
 
@@ -778,9 +808,9 @@ void TablasDeManejadores(const std::vector<Fila>& filas, const char* donde, std:
         razones.filas.push_back({f.que, std::to_string(f.tamano), Formato("%.3f ms", f.suelo * 1e3),
             Formato("%.3f ms", f.medido * 1e3), Formato("%.3fx", f.razon), "<= 1.1x", Cumple(f.razon <= 1.1)});
     }
-    Tabla crecimiento {std::string("Growth over 1,000 to 1,000,000 characters, ") + donde
-            + ": time = a + b n, and the log-log slope",
-        {"handler", "a", "b", "slope", "floor's slope", "goal", ""}, {}};
+    Tabla crecimiento {
+        std::string("Growth with the text's length, ") + donde + ": time = a + b n, and the log-log slope",
+        {"handler", "chars", "a", "b", "slope", "floor's slope", "goal", ""}, {}};
     std::vector<std::string> nombres;
     for (const Fila& f : filas) {
         if (std::find(nombres.begin(), nombres.end(), f.que) == nombres.end())
@@ -788,12 +818,16 @@ void TablasDeManejadores(const std::vector<Fila>& filas, const char* donde, std:
     }
     for (const std::string& nombre : nombres) {
         std::vector<Fila> suyas;
-        std::copy_if(filas.begin(), filas.end(), std::back_inserter(suyas), [&](const Fila& f) { return f.que == nombre; });
+        std::copy_if(
+            filas.begin(), filas.end(), std::back_inserter(suyas), [&](const Fila& f) { return f.que == nombre; });
         if (suyas.size() < 2)
             continue;
         const Crecimiento c = Crece(suyas);
-        crecimiento.filas.push_back({nombre, Formato("%.3f ms", c.a * 1e3), Formato("%.1f ns/char", c.b * 1e9),
-            Formato("%.3f", c.pendiente), Formato("%.3f", c.pendienteSuelo), "<= 1.1", Cumple(c.pendiente <= 1.1)});
+        crecimiento.filas.push_back({nombre,
+            Formato(
+                "%lld-%lld", static_cast<long long>(suyas.front().tamano), static_cast<long long>(suyas.back().tamano)),
+            Formato("%.3f ms", c.a * 1e3), Formato("%.1f ns/char", c.b * 1e9), Formato("%.3f", c.pendiente),
+            Formato("%.3f", c.pendienteSuelo), "<= 1.1", Cumple(c.pendiente <= 1.1)});
     }
     tablas.push_back(std::move(razones));
     if (!crecimiento.filas.empty())
@@ -942,20 +976,23 @@ int main(int argc, char* argv[])
         anadir(std::move(nuevas));
 
         if (elegida("Copiar")) {
-            const Hijo hijo = Lanzar({"/proc/self/exe", "--copias-x11", "--rondas", std::to_string(rondas), "--solo", solo},
-                EntornoDe(x.Pantalla()), Directorio() + "/copias.log");
+            const Hijo hijo
+                = Lanzar({"/proc/self/exe", "--copias-x11", "--rondas", std::to_string(rondas), "--solo", solo},
+                    EntornoDe(x.Pantalla()), Directorio() + "/copias.log");
             const std::string salida = LeerHastaElFinal(hijo.salida);
             int estado = 0;
             waitpid(hijo.pid, &estado, 0);
             if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
                 Fallar("the copies on X11 failed: " + Contenido(Directorio() + "/copias.log"));
             std::vector<Fila> copias;
-            for (std::size_t desde = 0, hasta; (hasta = salida.find('\n', desde)) != std::string::npos; desde = hasta + 1) {
+            for (std::size_t desde = 0, hasta; (hasta = salida.find('\n', desde)) != std::string::npos;
+                 desde = hasta + 1) {
                 const std::string linea = salida.substr(desde, hasta - desde);
                 const std::size_t tab = linea.find('\t');
                 Fila f;
                 f.que = linea.substr(0, tab);
-                if (std::sscanf(linea.c_str() + tab + 1, "%lld %lf %lf %lf", &f.tamano, &f.suelo, &f.medido, &f.razon) == 4)
+                if (std::sscanf(linea.c_str() + tab + 1, "%lld %lf %lf %lf", &f.tamano, &f.suelo, &f.medido, &f.razon)
+                    == 4)
                     copias.push_back(f);
             }
             nuevas.clear();
@@ -969,8 +1006,9 @@ int main(int argc, char* argv[])
         Tabla tabla {"The conversions over 64 Mi characters, against a 256-entry lookup",
             {"conversion", "256-entry map", "Orlaveta", "ratio", "goal", ""}, {}};
         for (const Fila& f : conversiones) {
-            tabla.filas.push_back({f.que, Formato("%.0f Mchar/s", f.suelo / 1e6), Formato("%.0f Mchar/s", f.medido / 1e6),
-                Formato("%.3fx", f.razon), ">= 0.5x the throughput", Cumple(f.razon >= 0.5)});
+            tabla.filas.push_back(
+                {f.que, Formato("%.0f Mchar/s", f.suelo / 1e6), Formato("%.0f Mchar/s", f.medido / 1e6),
+                    Formato("%.3fx", f.razon), ">= 0.5x the throughput", Cumple(f.razon >= 0.5)});
         }
         anadir({tabla});
     }
@@ -985,5 +1023,6 @@ int main(int argc, char* argv[])
         if (!salida)
             Fallar("could not write " + markdown);
     }
+    std::filesystem::remove_all(Directorio());
     return EXIT_SUCCESS;
 }
