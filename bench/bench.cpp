@@ -579,8 +579,9 @@ private:
             // A clipboard that already holds the result would hide a copy that does nothing.
             QGuiApplication::clipboard()->setText(QStringLiteral("-"));
             caso.preparar();
+            Asentar();
             paso();
-            QCoreApplication::processEvents();
+            Asentar();
             return Estado();
         };
         const QStringList delManejador = despues(caso.manejador);
@@ -597,6 +598,14 @@ private:
         }
     }
 
+    // Qt painted, and what its paint asked for painted too: a field's first paint after a long
+    // text can ask for another one, which would otherwise fall into the next timed step.
+    static void Asentar()
+    {
+        for (int vez = 0; vez < 3; ++vez)
+            QCoreApplication::processEvents();
+    }
+
     // The step, `veces` times from its starting state: its mean time, until Qt has painted what it
     // changed (and, for a copy on X11, until xclip has read it).
     double Una(const Caso& caso, const std::function<void()>& paso, int veces)
@@ -604,7 +613,7 @@ private:
         double total = 0;
         for (int vez = 0; vez < veces; ++vez) {
             caso.preparar();
-            QCoreApplication::processEvents();
+            Asentar();
             total += Segundos([&] {
                 paso();
                 QCoreApplication::sendPostedEvents();
