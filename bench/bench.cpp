@@ -17,7 +17,8 @@
 //    caret at its start; the handler also reads the nick, draws the pair and composes.
 //  - "Tipo 1 -> Tipo 2" and back: the other button checked with both buttons' signals blocked
 //    (so that no handler runs), and the converted text, made beforehand, set into the preview
-//    field. What the floor lacks is the conversion itself, UTF-16 to characters, the table and
+//    field. (A floor of the text alone leaves out the two buttons' repaint: 1.16-1.20x at 1,000
+//    characters.) What the floor lacks is the conversion itself, UTF-16 to characters, the table and
 //    back; the conversions are compared with a plain look-up table of their own below.
 //  - "Retroceder (nick)": QLineEdit::backspace() at the end of the text, or setText of the text
 //    less its last character.
