@@ -259,10 +259,13 @@ std::string Contenido(const std::string& archivo)
     return std::string(std::istreambuf_iterator<char>(entrada), {});
 }
 
-// A directory of the benchmark's own, for the children's XDG_RUNTIME_DIR and their error output.
+// A directory of the benchmark's own, for the children's XDG_RUNTIME_DIR and their error output;
+// the copies on X11, a child of the benchmark, use its parent's.
 const std::string& Directorio()
 {
     static const std::string directorio = [] {
+        if (const char* delPadre = std::getenv("ORLAVETA_BENCH_DIR"))
+            return std::string(delPadre);
         char plantilla[] = "/tmp/orlaveta-bench-XXXXXX";
         if (!mkdtemp(plantilla))
             Fallar("mkdtemp failed");
@@ -985,10 +988,15 @@ int main(int argc, char* argv[])
             TablasDeManejadores(manejadores, "offscreen", nuevas);
         anadir(std::move(nuevas));
 
-        if (elegida("Copiar")) {
-            const Hijo hijo
-                = Lanzar({"/proc/self/exe", "--copias-x11", "--rondas", std::to_string(rondas), "--solo", solo},
-                    EntornoDe(x.Pantalla()), Directorio() + "/copias.log");
+        if (elegida("Copiar (nick)") || elegida("Copiar (composer)")) {
+            const Hijo hijo = Lanzar(
+                {"/proc/self/exe", "--copias-x11", "--rondas", std::to_string(rondas), "--solo", solo},
+                [&x] {
+                    std::vector<std::string> entorno = EntornoDe(x.Pantalla());
+                    entorno.push_back("ORLAVETA_BENCH_DIR=" + Directorio());
+                    return entorno;
+                }(),
+                Directorio() + "/copias.log");
             const std::string salida = LeerHastaElFinal(hijo.salida);
             int estado = 0;
             waitpid(hijo.pid, &estado, 0);
