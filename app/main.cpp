@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <QTranslator>
 
@@ -54,16 +56,22 @@ void CargarTraduccionesDeQt(QApplication& aplicacion)
 {
     auto* traductor = new QTranslator(&aplicacion);
     if (traductor->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(traductor);
 }
 
-// The pencil, from the copies built into the program, so that it shows uninstalled too.
+// The pencil, from the copies built into the program, so that it shows uninstalled too: the sizes
+// of title bars and task bars; the larger ones are installed for the desktop, which reads them
+// itself. Each is decoded at start and, on X11, sent to the server with the window. Read as PNG
+// outright: asked to guess the format, Qt first loads every image-format plugin installed.
 QIcon IconoDelPrograma()
 {
     QIcon icono;
-    for (int lado : {16, 32, 48, 64, 128, 256})
-        icono.addFile(QStringLiteral(":/iconos/orlaveta-%1.png").arg(lado), QSize(lado, lado));
+    for (int lado : {16, 32, 48}) {
+        QImageReader lector(QStringLiteral(":/iconos/orlaveta-%1.png").arg(lado), "png");
+        lector.setAutoDetectImageFormat(false);
+        icono.addPixmap(QPixmap::fromImage(lector.read()));
+    }
     return icono;
 }
 
@@ -89,8 +97,7 @@ void SalirConSigtermYSigint(QApplication& aplicacion)
     auto* aviso = new QSocketNotifier(extremos[1], QSocketNotifier::Read, &aplicacion);
     QObject::connect(aviso, &QSocketNotifier::activated, &aplicacion, [lectura = extremos[1]] {
         char bytes[16];
-        while (::read(lectura, bytes, sizeof bytes) > 0) {
-        }
+        while (::read(lectura, bytes, sizeof bytes) > 0) { }
         QCoreApplication::quit();
     });
     struct sigaction accion = {};

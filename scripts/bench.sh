@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark: installs what is missing, builds the release preset and prints the table (how it
-# measures: bench/bench.cpp). Arguments go to orlaveta-bench: --rondas N, --solo "Crear adorno".
+# measures: bench/bench.cpp). Arguments go to orlaveta-bench: --rondas N, --solo "Crear adorno",
+# --markdown FILE (the tables as Markdown too).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 scripts/deps.sh build test
