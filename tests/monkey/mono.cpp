@@ -546,15 +546,9 @@ private:
             {12, "menu: a letter",
                 [](Mono& m, QWidget* menu) {
                     const char letra = static_cast<char>('a' + m.azar_.Entero(26));
-                    m.Anotar(u"menu key %1"_s.arg(QLatin1Char(letra)));
-                    m.Tecla(menu->windowHandle(), static_cast<Qt::Key>(Qt::Key_A + (letra - 'a')), {},
-                        QString(QLatin1Char(letra)));
+                    m.TeclaEn(menu, static_cast<Qt::Key>(Qt::Key_A + (letra - 'a')), {}, QString(QLatin1Char(letra)));
                 }},
-            {10, "menu: Escape",
-                [](Mono& m, QWidget* menu) {
-                    m.Anotar(u"menu key Escape"_s);
-                    m.Tecla(menu->windowHandle(), Qt::Key_Escape);
-                }},
+            {10, "menu: Escape", [](Mono& m, QWidget* menu) { m.TeclaEn(menu, Qt::Key_Escape); }},
             // A click elsewhere closes the menu (and goes nowhere else).
             {8, "menu: a click outside it", [](Mono& m, QWidget*) { m.ClicEnUnControl(Qt::LeftButton); }},
         }};
@@ -576,43 +570,24 @@ private:
             return;
         }
         static constexpr std::array<Accion<void (*)(Mono&, QWidget*)>, 9> acciones = {{
-            {12, "box: Return",
-                [](Mono& m, QWidget* caja) {
-                    m.Anotar(u"box: Return"_s);
-                    m.Tecla(caja->windowHandle(), Qt::Key_Return, {}, u"\r"_s);
-                }},
-            {8, "box: Escape",
-                [](Mono& m, QWidget* caja) {
-                    m.Anotar(u"box: Escape"_s);
-                    m.Tecla(caja->windowHandle(), Qt::Key_Escape);
-                }},
-            {4, "box: Space",
-                [](Mono& m, QWidget* caja) {
-                    m.Anotar(u"box: Space"_s);
-                    m.Tecla(caja->windowHandle(), Qt::Key_Space, {}, u" "_s);
-                }},
+            {12, "box: Return", [](Mono& m, QWidget* caja) { m.TeclaEn(caja, Qt::Key_Return, {}, u"\r"_s); }},
+            {8, "box: Escape", [](Mono& m, QWidget* caja) { m.TeclaEn(caja, Qt::Key_Escape); }},
+            {4, "box: Space", [](Mono& m, QWidget* caja) { m.TeclaEn(caja, Qt::Key_Space, {}, u" "_s); }},
             {15, "box: Tab, an arrow or a letter",
                 [](Mono& m, QWidget* caja) {
                     static const std::array<Qt::Key, 5> teclas
                         = {Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_A};
-                    const Qt::Key tecla = m.azar_.Elegir(teclas);
-                    m.Anotar(u"box: key %1"_s.arg(QKeySequence(tecla).toString()));
-                    m.Tecla(caja->windowHandle(), tecla);
+                    m.TeclaEn(caja, m.azar_.Elegir(teclas));
                 }},
             // Its buttons included.
             {30, "box: a click on one of its widgets", [](Mono& m, QWidget* caja) { m.ClicEnLaCaja(caja); }},
             // The main window takes no input while the box is open.
             {15, "box: a click on the main window", [](Mono& m, QWidget*) { m.ClicEnUnControl(Qt::LeftButton); }},
-            {8, "box: keys at the main window",
+            {8, "box: a key at the main window",
                 [](Mono& m, QWidget*) {
-                    m.Anotar(u"box: keys at the main window"_s);
-                    m.Tecla(m.ventana_.windowHandle(), m.azar_.Probabilidad(0.5) ? Qt::Key_Backspace : Qt::Key_X);
+                    m.TeclaEn(&m.ventana_, m.azar_.Probabilidad(0.5) ? Qt::Key_Backspace : Qt::Key_X);
                 }},
-            {3, "box: Ctrl+C",
-                [](Mono& m, QWidget* caja) {
-                    m.Anotar(u"box: Ctrl+C"_s);
-                    m.Tecla(caja->windowHandle(), Qt::Key_C, Qt::ControlModifier);
-                }},
+            {3, "box: Ctrl+C", [](Mono& m, QWidget* caja) { m.TeclaEn(caja, Qt::Key_C, Qt::ControlModifier); }},
             {5, "box: closed from the title bar",
                 [](Mono& m, QWidget* caja) {
                     m.Anotar(u"box: closed from the title bar"_s);
@@ -706,9 +681,7 @@ private:
     {
         static const std::array<Qt::Key, 7> teclas
             = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Return, Qt::Key_Space, Qt::Key_Home};
-        const Qt::Key tecla = azar_.Elegir(teclas);
-        Anotar(u"menu key %1"_s.arg(QKeySequence(tecla).toString()));
-        Tecla(emergente->windowHandle(), tecla);
+        TeclaEn(emergente, azar_.Elegir(teclas));
     }
 
     void ClicEnLaCaja(QWidget* caja)
@@ -729,6 +702,14 @@ private:
     // Input as the windowing system delivers it: to a window, routed by Qt to the widget under
     // the mouse or with the focus, through popups, modality and shortcuts. Each is handled at
     // once.
+
+    // A key at the window of `donde`, noted with the window's class.
+    void TeclaEn(QWidget* donde, Qt::Key tecla, Qt::KeyboardModifiers mod = {}, const QString& texto = {})
+    {
+        Anotar(
+            u"%1: key %2"_s.arg(QLatin1String(donde->metaObject()->className()), QKeySequence(tecla | mod).toString()));
+        Tecla(donde->windowHandle(), tecla, mod, texto);
+    }
 
     // Milliseconds since the event before, as from a quick hand.
     int Demora() { return azar_.Entre(5, 60); }
