@@ -344,10 +344,10 @@ QString TextoLargo(Azar& azar)
 // The long text is drawn seldom: a few thousand characters on screen, laid out again at every
 // edit, cost as much as hundreds of other events.
 constexpr std::array<Accion<QString (*)(Azar&)>, 5> Textos = {{
-    {40, "text: a hostile text", [](Azar& azar) { return azar.Elegir(TextosFijos()); }},
-    {15, "text: UTF-16 units at random", UnidadesAlAzar},
-    {15, "text: whole characters at random", CaracteresAlAzar},
-    {12, "text: hostile texts over several lines", VariasLineas},
+    {80, "text: a hostile text", [](Azar& azar) { return azar.Elegir(TextosFijos()); }},
+    {30, "text: UTF-16 units at random", UnidadesAlAzar},
+    {30, "text: whole characters at random", CaracteresAlAzar},
+    {24, "text: hostile texts over several lines", VariasLineas},
     {1, "text: a long typed text", TextoLargo},
 }};
 
