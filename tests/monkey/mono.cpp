@@ -1070,9 +1070,9 @@ int main(int argc, char* argv[])
         const auto valor = i + 1 < argumentos.size() ? Numero(qPrintable(argumentos[i + 1])) : std::nullopt;
         if (!valor)
             Uso();
-        if (argumentos[i] == QLatin1String("--eventos"))
+        if (argumentos[i] == u"--eventos")
             eventos = static_cast<long long>(*valor);
-        else if (argumentos[i] == QLatin1String("--semilla"))
+        else if (argumentos[i] == u"--semilla")
             semilla = *valor;
         else
             Uso();
