@@ -3,6 +3,8 @@
 
 #include "Adornos.h"
 
+#include "Fila.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,23 +26,12 @@ using orlaveta::LetrasTipo1;
 using orlaveta::LetrasTipo2;
 using orlaveta::Texto;
 
-std::string Nombre(const char* nombre)
-{
-    return nombre;
-}
-
 // Results of whole operations ------------------------------------------------------------------
 
-struct Ejemplo {
-    const char* nombre;
+struct Ejemplo : orlaveta::pruebas::Fila {
     Texto (*calcular)();
     Texto esperado;
 };
-
-void PrintTo(const Ejemplo& ejemplo, std::ostream* os)
-{
-    *os << ejemplo.nombre;
-}
 
 class EjemploTest : public testing::TestWithParam<Ejemplo> { };
 
@@ -107,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Ejemplos, EjemploTest, testing::Values(
     Ejemplo{"NickConEmojiYCJKTipo2",
             [] { return ConvertirATipo2(ComponerNick(3, U"\U0001F600pe中e\u0301")); },
             U"¨°ó.Ø \U0001F600Þè中è\u0301 Ø.ó°¨"}),
-    [](const testing::TestParamInfo<Ejemplo>& info) { return Nombre(info.param.nombre); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // The complete character maps ------------------------------------------------------------------
@@ -147,16 +138,10 @@ Texto CaracteresDePrueba()
     return texto;
 }
 
-struct Conversion {
-    const char* nombre;
+struct Conversion : orlaveta::pruebas::Fila {
     Texto (*convertir)(orlaveta::VistaTexto);
     const MapaCaracteres* mapa;
 };
-
-void PrintTo(const Conversion& conversion, std::ostream* os)
-{
-    *os << conversion.nombre;
-}
 
 class MapaTest : public testing::TestWithParam<Conversion> { };
 
@@ -197,7 +182,7 @@ TEST_P(MapaTest, UnTextoEnteroSeConvierteCaracterACaracter)
 INSTANTIATE_TEST_SUITE_P(Conversiones, MapaTest, testing::Values(
     Conversion{"Tipo2", ConvertirATipo2, &MapaTipo2},
     Conversion{"Tipo1", ConvertirATipo1, &MapaTipo1}),
-    [](const testing::TestParamInfo<Conversion>& info) { return Nombre(info.param.nombre); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // The shape of the tables ----------------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include "Adornos.h"
 
+#include "Fila.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,15 +28,9 @@ constexpr std::size_t Sorteos = 100'000;
 // function: Q(111.1359) = 1.0e-6, Q(111.14) = 9.988e-7.
 constexpr double CotaChiCuadrado = 111.14;
 
-struct Fuente {
-    const char* nombre;
+struct Fuente : orlaveta::pruebas::Fila {
     std::size_t (*sortear)(std::size_t n);
 };
-
-void PrintTo(const Fuente& fuente, std::ostream* os)
-{
-    *os << fuente.nombre;
-}
 
 class ReparticionTest : public testing::TestWithParam<Fuente> { };
 
@@ -64,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Fuentes, ReparticionTest, testing::Values(
     Fuente{"Reloj",                [](std::size_t) { return ElegirAdorno(); }},
     Fuente{"SemillasConsecutivas", [](std::size_t n) { return ElegirAdorno(1'700'000'000'000'000'000 + n); }},
     Fuente{"SemillasAltas",        [](std::size_t n) { return ElegirAdorno(std::uint64_t{n} << 32); }}),
-    [](const testing::TestParamInfo<Fuente>& info) { return std::string(info.param.nombre); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 TEST(ElegirAdornoConSemilla, LaMismaSemillaDaElMismoPar)

@@ -3,6 +3,8 @@
 
 #include "Paletas.h"
 
+#include "Fila.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -18,21 +20,10 @@ using orlaveta::PaletaLetras;
 using orlaveta::PaletaSimbolos;
 using orlaveta::Texto;
 
-std::string Nombre(const char* nombre)
-{
-    return nombre;
-}
-
-struct Tamano {
-    const char* nombre;
+struct Tamano : orlaveta::pruebas::Fila {
     const Paleta& (*paleta)();
     std::size_t entradas;
 };
-
-void PrintTo(const Tamano& caso, std::ostream* os)
-{
-    *os << caso.nombre;
-}
 
 class TamanoTest : public testing::TestWithParam<Tamano> { };
 
@@ -50,21 +41,15 @@ INSTANTIATE_TEST_SUITE_P(Paletas, TamanoTest, testing::Values(
     Tamano{"Simbolos",   PaletaSimbolos,   29},
     Tamano{"Emoticonos", PaletaEmoticonos, 35},
     Tamano{"Adornos",    PaletaAdornos,    85}),
-    [](const testing::TestParamInfo<Tamano>& info) { return Nombre(info.param.nombre); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // An entry of a palette, as the composer inserts it: every character, whole.
-struct Entrada {
-    const char* nombre;
+struct Entrada : orlaveta::pruebas::Fila {
     const Paleta& (*paleta)();
     std::size_t indice;
     Texto texto;
 };
-
-void PrintTo(const Entrada& caso, std::ostream* os)
-{
-    *os << caso.nombre;
-}
 
 class EntradaTest : public testing::TestWithParam<Entrada> { };
 
@@ -85,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Repetidas, EntradaTest, testing::Values(
     Entrada{"Adornos61",    PaletaAdornos,    61, U"+*¨^¨*+"},
     Entrada{"Emoticonos11", PaletaEmoticonos, 11, U":\\"},
     Entrada{"Emoticonos12", PaletaEmoticonos, 12, U":\\"}),
-    [](const testing::TestParamInfo<Entrada>& info) { return Nombre(info.param.nombre); });
+    testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(VariosCaracteres, EntradaTest, testing::Values(
     Entrada{"Letras14",     PaletaLetras,     14,  U"(3"},
@@ -106,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(VariosCaracteres, EntradaTest, testing::Values(
     Entrada{"Adornos78",    PaletaAdornos,    78,  U"oºº''ººoº*ºo"},
     Entrada{"Adornos83",    PaletaAdornos,    83,  U"°¨¨°º\"°¨¨°"},
     Entrada{"Adornos84",    PaletaAdornos,    84,  U"**´¯`**´¯`**"}),
-    [](const testing::TestParamInfo<Entrada>& info) { return Nombre(info.param.nombre); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 TEST(PaletaLetras, NingunaOtraEntradaSeRepiteSalvoLasConocidas)
@@ -172,8 +157,7 @@ const Tramo Tramos[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Letras, TramoTest, testing::ValuesIn(Tramos),
-    [](const testing::TestParamInfo<Tramo>& info) { return std::string(1, info.param.letra); });
+INSTANTIATE_TEST_SUITE_P(Letras, TramoTest, testing::ValuesIn(Tramos), testing::PrintToStringParamName());
 
 TEST(PaletaLetras, LosTramosSeSiguenYCubrenTodaLaPaleta)
 {

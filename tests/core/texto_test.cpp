@@ -3,6 +3,8 @@
 
 #include "Texto.h"
 
+#include "Fila.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -14,18 +16,12 @@ using orlaveta::BorrarAntesDelCursor;
 using orlaveta::EsTextoValido;
 using orlaveta::Texto;
 
-struct CasoBorrar {
-    const char* nombre;
+struct CasoBorrar : orlaveta::pruebas::Fila {
     Texto texto;
     std::size_t cursor;
     Texto textoEsperado;
     std::size_t cursorEsperado;
 };
-
-void PrintTo(const CasoBorrar& caso, std::ostream* os)
-{
-    *os << caso.nombre;
-}
 
 class BorrarAntesDelCursorTest : public testing::TestWithParam<CasoBorrar> { };
 
@@ -54,19 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Casos, BorrarAntesDelCursorTest, testing::Values(
     CasoBorrar{"CJK",                        U"中文字",          2,  U"中字",          1},
     CasoBorrar{"MarcaCombinanteEsUnCaracter", U"e\u0301z",      2,  U"ez",           1},
     CasoBorrar{"SaltoDeLinea",               U"ab\ncd",         3,  U"abcd",         2}),
-    [](const testing::TestParamInfo<CasoBorrar>& info) { return std::string(info.param.nombre); });
+    testing::PrintToStringParamName());
 // clang-format on
 
-struct CasoValido {
-    const char* nombre;
+struct CasoValido : orlaveta::pruebas::Fila {
     Texto texto;
     bool valido;
 };
-
-void PrintTo(const CasoValido& caso, std::ostream* os)
-{
-    *os << caso.nombre;
-}
 
 class EsTextoValidoTest : public testing::TestWithParam<CasoValido> { };
 
@@ -83,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, EsTextoValidoTest, testing::Values(
     CasoValido{"SustitutoAlto",      Texto{U'a', char32_t{0xD800}},   false},
     CasoValido{"SustitutoBajo",      Texto{char32_t{0xDFFF}, U'a'},   false},
     CasoValido{"PorEncimaDeUnicode", Texto{char32_t{0x110000}},       false}),
-    [](const testing::TestParamInfo<CasoValido>& info) { return std::string(info.param.nombre); });
+    testing::PrintToStringParamName());
 // clang-format on
 
 } // namespace

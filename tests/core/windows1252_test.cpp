@@ -140,7 +140,7 @@ struct Entrada {
 
 void PrintTo(const Entrada& entrada, std::ostream* os)
 {
-    *os << NombreDeTabla(entrada.tabla) << "[" << entrada.indice << "] = " << entrada.codigos;
+    *os << NombreDeTabla(entrada.tabla) << entrada.indice;
 }
 
 class EntradaTest : public testing::TestWithParam<Entrada> { };
@@ -151,7 +151,7 @@ TEST_P(EntradaTest, EsSuCodigoDecodificadoPorIconv)
     ASSERT_TRUE(esperado.has_value());
     const Texto* entrada = EntradaDeTabla(GetParam().tabla, GetParam().indice);
     ASSERT_NE(entrada, nullptr);
-    EXPECT_EQ(*entrada, *esperado);
+    EXPECT_EQ(*entrada, *esperado) << "codes " << GetParam().codigos;
 }
 
 // Every ornament and palette entry with a code from 80 to 9F, where Windows-1252 parts from Latin-1,
@@ -264,9 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Tablas, EntradaTest, testing::Values(
     Entrada{Adornos, 80, "AB 2D 2D 2D 2D 2D B4 AF 60 96 2D 2D"},                      // "«-----´¯`–--"
     Entrada{Adornos, 83, "B0 A8 A8 B0 BA 22 B0 A8 A8 B0"}                             // "°¨¨°º"°¨¨°"
     ),
-    [](const testing::TestParamInfo<Entrada>& info) {
-        return std::string(NombreDeTabla(info.param.tabla)) + std::to_string(info.param.indice);
-    });
+    testing::PrintToStringParamName());
 // clang-format on
 
 // The 64 pairs of the glyph style map ------------------------------------------------------------
@@ -366,8 +364,7 @@ const ParDeLetras ParesDeLetras[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Letras, ParDeLetrasTest, testing::ValuesIn(ParesDeLetras),
-    [](const testing::TestParamInfo<ParDeLetras>& info) { return std::to_string(info.param.j); });
+INSTANTIATE_TEST_SUITE_P(Letras, ParDeLetrasTest, testing::ValuesIn(ParesDeLetras), testing::PrintToStringParamName());
 
 TEST(ParesDeLetras, CubrenLos64Indices)
 {

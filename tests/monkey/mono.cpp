@@ -1,15 +1,17 @@
 // A monkey on the real main window, offscreen: random clicks on every control, typing, editing
-// keys, pastes of hostile texts, style switches, the menus, the warning and the About box (each
-// closed again by the monkey). After every event it checks what must always hold: every field holds
-// well-formed text, the single-line fields hold no line break, no caret or selection edge stands
-// inside a character, one style is selected, the quick preview is empty or the nick decorated when
-// "Crear adorno" was last pressed, in one of the two styles, and nothing changes behind a modal box.
+// keys, pastes of hostile and of long texts, style switches, the menus, the warning and the About
+// box (each closed again by the monkey). After every event it checks what must always hold: every
+// field holds well-formed text, the single-line fields hold no line break, no caret or selection
+// edge stands inside a character, one style is selected, the quick preview is empty or the nick
+// decorated when "Crear adorno" was last pressed, in one of the two styles, and nothing changes
+// behind a modal box.
 //
 //   orlaveta_mono [--eventos N] [--semilla S]   (or MONO_EVENTOS, MONO_SEMILLA; 100,000 events by
 //                                               default)
 //
 // The seed is printed first; running with it again replays the run, as far as Qt's own timers
-// (a menu's delay, a triple click) fall the same way.
+// (a menu's delay, a triple click) fall the same way. Every action is a row of a table, with its
+// weight beside it; the run ends with how often each one was drawn.
 
 #include "About.h"
 #include "Adornos.h"
@@ -32,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleHints>
 #include <QTest>
 #include <QTextDocument>
 #include <QThread>
@@ -41,6 +42,7 @@
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -50,7 +52,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -116,11 +122,11 @@ QString Corto(const QString& texto)
     for (qsizetype i = 0; i < texto.size() && i < limite; ++i) {
         const char16_t u = texto[i].unicode();
         corto += (u < 0x20 || (u >= 0x7F && u < 0xA0) || texto[i].isSurrogate() || u == 0x2028 || u == 0x2029)
-            ? QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'))
+            ? u"\\u%1"_s.arg(u, 4, 16, QLatin1Char('0'))
             : QString(texto[i]);
     }
     if (texto.size() > limite)
-        corto += QStringLiteral("... (%1 units)").arg(texto.size());
+        corto += u"... (%1 units)"_s.arg(texto.size());
     return corto;
 }
 
@@ -135,6 +141,23 @@ QString U(std::initializer_list<char16_t> unidades)
 // ---------------------------------------------------------------------------------------------
 // What the monkey types and pastes.
 
+// One thing the monkey can do, with its weight: how often it is drawn, out of the sum of the
+// weights of its table. A weight of 0 would be an action that never runs, and fails to compile.
+template <class Hacer> struct Accion {
+    consteval Accion(int peso_, const char* nombre_, Hacer hacer_)
+        : peso(peso_)
+        , nombre(nombre_)
+        , hacer(hacer_)
+    {
+        if (peso <= 0)
+            throw "every action of the monkey has a weight above 0";
+    }
+
+    int peso;
+    const char* nombre;
+    Hacer hacer;
+};
+
 class Azar {
 public:
     explicit Azar(std::uint64_t semilla)
@@ -147,10 +170,12 @@ public:
     int Entre(int desde, int hasta) { return std::uniform_int_distribution<int>(desde, hasta)(generador_); }
     bool Probabilidad(double p) { return std::bernoulli_distribution(p)(generador_); }
     template <class Lista> const auto& Elegir(const Lista& lista) { return lista[Entero(std::size(lista))]; }
-    // An index drawn with the given weights.
-    std::size_t Ponderado(std::initializer_list<int> pesos)
+    // A row of a table of actions, drawn by the rows' weights.
+    template <class Hacer, std::size_t N> const Accion<Hacer>& Ponderado(const std::array<Accion<Hacer>, N>& tabla)
     {
-        return std::discrete_distribution<std::size_t>(pesos.begin(), pesos.end())(generador_);
+        std::array<int, N> pesos {};
+        std::transform(tabla.begin(), tabla.end(), pesos.begin(), [](const Accion<Hacer>& a) { return a.peso; });
+        return tabla[std::discrete_distribution<std::size_t>(pesos.begin(), pesos.end())(generador_)];
     }
 
 private:
@@ -165,7 +190,7 @@ const std::vector<QString>& Tecleables()
         for (char16_t c = 0x20; c < 0x7F; ++c)
             l.push_back(QString(QChar(c)));
         // The glyphs of the style tables and the ornaments.
-        for (const QString& s : {QStringLiteral("ñÑºª¹²³€ƒ†×ÿ¥§š£¦ÞþØóûÛâÂßÇ©ÐèïÍ·´¯`°¨«»¤•–—…‹›ˆ˜")})
+        for (const QString& s : {u"ñÑºª¹²³€ƒ†×ÿ¥§š£¦ÞþØóûÛâÂßÇ©ÐèïÍ·´¯`°¨«»¤•–—…‹›ˆ˜"_s})
             for (const QChar c : s)
                 l.push_back(QString(c));
         for (const char32_t c : {U'\U0001F600', U'\U0001F44D', U'\U0001F3FD', U'\U0001F1EA', U'\U0001F1F8',
@@ -183,25 +208,25 @@ const std::vector<QString>& Tecleables()
 const std::vector<QString>& TextosFijos()
 {
     static const std::vector<QString> lista = {
-        QStringLiteral("Pepe"),
-        QStringLiteral("a"),
-        QStringLiteral("  "),
-        QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x8E\x89 fiesta \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"),
-        QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"),
-        QString::fromUtf8("\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8\xE2\x9D\xA4\xEF\xB8\x8F"),
-        QString::fromUtf8("e\xCC\x81\xCC\x82\xCC\x83 n\xCC\x83 Z\xCD\x91\xCD\x97\xCD\xA9\xCC\xB6"),
-        QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D abc"),
-        QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xE2\x80\xAE reversed \xE2\x80\xAC"),
-        QString::fromUtf8("\xE2\x81\xA7isolate\xE2\x81\xA9\xE2\x80\x8F"),
-        QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") + QChar(u'\0'),
+        u"Pepe"_s,
+        u"a"_s,
+        u"  "_s,
+        u"😀🎉 fiesta 👍\U0001F3FD"_s,
+        u"👩\u200D👩\u200D👧"_s,
+        u"🇪🇸❤\uFE0F"_s,
+        u"e\u0301\u0302\u0303 n\u0303 Z\u0351\u0357\u0369\u0336"_s,
+        u"שלום עולם abc"_s,
+        u"مرحبا \u202E reversed \u202C"_s,
+        u"\u2067isolate\u2069\u200F"_s,
+        u"a"_s + QChar(u'\0') + u"b"_s + QChar(u'\0'),
         QString(QChar(u'\0')),
         U({0x01, 0x02, 0x07, 0x08, 0x09, 0x0B, 0x0C, 0x1B, 0x7F, 0x85, 0x9F}),
-        QStringLiteral("uno\r\ndos\r\ntres"),
-        QStringLiteral("\r\n"),
-        QStringLiteral("uno\rdos"),
-        QStringLiteral("\rdos"),
-        QStringLiteral("uno\ndos\n"),
-        QStringLiteral("\n\n\n"),
+        u"uno\r\ndos\r\ntres"_s,
+        u"\r\n"_s,
+        u"uno\rdos"_s,
+        u"\rdos"_s,
+        u"uno\ndos\n"_s,
+        u"\n\n\n"_s,
         U({u'u', 0x2028, u'd'}),
         U({u'u', 0x2029, u'd', 0x2029}),
         U({0x2028}),
@@ -214,12 +239,11 @@ const std::vector<QString>& TextosFijos()
         U({0xD800, u'\n', 0xDC00}),
         U({0xFEFF, u'B', u'O', u'M'}),
         U({0xFFFE, 0xFFFF, 0xFFFD, 0xFFFC, 0xDBFF, 0xDFFF}),
-        QString::fromUtf8("\xC2\xA0nbsp\xC2\xAD\xE2\x80\x8B"),
-        QString::fromUtf8("\xC2\xA8\xC2\xB0o.O Pepe O.o\xC2\xB0\xC2\xA8"),
-        QString::fromUtf8(
-            "\xC2\xA8\xC2\xB0\xC3\xB3.\xC3\x98 \xC3\xBE\xC3\xA8\xC3\x9E\xC3\xA8 \xC3\x98.\xC3\xB3\xC2\xB0\xC2\xA8"),
-        QStringLiteral("\t\ttabs\t"),
-        QStringLiteral("FfXxEe0123456789"),
+        u"\u00A0nbsp\u00AD\u200B"_s,
+        u"¨°o.O Pepe O.o°¨"_s,
+        u"¨°ó.Ø þèÞè Ø.ó°¨"_s,
+        u"\t\ttabs\t"_s,
+        u"FfXxEe0123456789"_s,
     };
     return lista;
 }
@@ -261,63 +285,71 @@ char32_t CaracterAlAzar(Azar& azar)
     return static_cast<char32_t>(azar.Entre(static_cast<int>(desde), static_cast<int>(hasta)));
 }
 
-QString TextoAlAzar(Azar& azar)
+// UTF-16 units at random: lone halves, pairs the wrong way round, line breaks, NUL.
+QString UnidadesAlAzar(Azar& azar)
 {
-    switch (azar.Ponderado({40, 15, 15, 12, 0})) {
-    case 0:
-        return azar.Elegir(TextosFijos());
-    case 1: {
-        // UTF-16 units at random: lone halves, pairs the wrong way round, line breaks, NUL.
-        QString texto;
-        const int unidades = azar.Entre(1, 40);
-        for (int i = 0; i < unidades; ++i) {
-            switch (azar.Entero(6)) {
-            case 0:
-                texto += QChar(static_cast<char16_t>(azar.Entre(0xD800, 0xDFFF)));
-                break;
-            case 1:
-                texto += QChar(static_cast<char16_t>(azar.Entre(0, 0x1F)));
-                break;
-            case 2:
-                texto += QChar(static_cast<char16_t>(azar.Entre(0x20, 0x7E)));
-                break;
-            default:
-                texto += QChar::fromUcs4(CaracterAlAzar(azar));
-                break;
-            }
-        }
-        return texto;
-    }
-    case 2: {
-        // Whole characters only.
-        QString texto;
-        for (int i = azar.Entre(1, 30); i > 0; --i)
+    QString texto;
+    const int unidades = azar.Entre(1, 40);
+    for (int i = 0; i < unidades; ++i) {
+        switch (azar.Entero(6)) {
+        case 0:
+            texto += QChar(static_cast<char16_t>(azar.Entre(0xD800, 0xDFFF)));
+            break;
+        case 1:
+            texto += QChar(static_cast<char16_t>(azar.Entre(0, 0x1F)));
+            break;
+        case 2:
+            texto += QChar(static_cast<char16_t>(azar.Entre(0x20, 0x7E)));
+            break;
+        default:
             texto += QChar::fromUcs4(CaracterAlAzar(azar));
-        return texto;
-    }
-    case 3: {
-        // Several of the above over several lines.
-        static const std::array<QString, 5> saltos = {QStringLiteral("\n"), QStringLiteral("\r\n"),
-            QStringLiteral("\r"), QString(QChar::LineSeparator), QString(QChar::ParagraphSeparator)};
-        QString texto;
-        const int trozos = azar.Entre(2, 5);
-        for (int i = 0; i < trozos; ++i) {
-            if (i > 0)
-                texto += azar.Elegir(saltos);
-            texto += azar.Elegir(TextosFijos());
+            break;
         }
-        return texto;
     }
-    default: {
-        // A long text, typed characters one after another.
-        QString texto;
-        const int caracteres = azar.Entre(1000, 8000);
-        for (int i = 0; i < caracteres; ++i)
-            texto += azar.Elegir(Tecleables());
-        return texto;
-    }
-    }
+    return texto;
 }
+
+QString CaracteresAlAzar(Azar& azar)
+{
+    QString texto;
+    for (int i = azar.Entre(1, 30); i > 0; --i)
+        texto += QChar::fromUcs4(CaracterAlAzar(azar));
+    return texto;
+}
+
+QString VariasLineas(Azar& azar)
+{
+    static const std::array<QString, 5> saltos
+        = {u"\n"_s, u"\r\n"_s, u"\r"_s, QString(QChar::LineSeparator), QString(QChar::ParagraphSeparator)};
+    QString texto;
+    const int trozos = azar.Entre(2, 5);
+    for (int i = 0; i < trozos; ++i) {
+        if (i > 0)
+            texto += azar.Elegir(saltos);
+        texto += azar.Elegir(TextosFijos());
+    }
+    return texto;
+}
+
+// Characters as one key after another types them, a few thousand.
+QString TextoLargo(Azar& azar)
+{
+    QString texto;
+    const int caracteres = azar.Entre(1000, 8000);
+    for (int i = 0; i < caracteres; ++i)
+        texto += azar.Elegir(Tecleables());
+    return texto;
+}
+
+// The long text is drawn seldom: a few thousand characters on screen, laid out again at every
+// edit, cost as much as hundreds of other events.
+constexpr std::array<Accion<QString (*)(Azar&)>, 5> Textos = {{
+    {80, "text: a hostile text", [](Azar& azar) { return azar.Elegir(TextosFijos()); }},
+    {30, "text: UTF-16 units at random", UnidadesAlAzar},
+    {30, "text: whole characters at random", CaracteresAlAzar},
+    {24, "text: hostile texts over several lines", VariasLineas},
+    {1, "text: a long typed text", TextoLargo},
+}};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -412,6 +444,7 @@ public:
     }
 
     const std::map<std::string, long long>& Cuenta() const { return cuenta_; }
+    const std::map<std::string_view, long long>& Acciones() const { return acciones_; }
     long long Hechos() const { return hechos_; }
     qsizetype MayorNick() const { return mayorNick_; }
     qsizetype MayorMemo() const { return mayorMemo_; }
@@ -428,8 +461,9 @@ private:
         else
             PasoEnVentana();
         if (nivelesDePaso_.size() == 1 && --rafaga_ <= 0) {
-            // Events come in bursts, as from a quick hand: Qt runs what they posted (the
-            // repaint among it, for all of them at once) when the burst is over.
+            // Keys come in bursts, as from a quick hand: Qt runs what they posted (the repaint
+            // among it, for all of them at once) when the burst is over. QTest lets it run after
+            // every mouse event.
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             rafaga_ = azar_.Entre(1, 12);
@@ -462,136 +496,63 @@ private:
             historial_.pop_front();
     }
 
+    // Draws a row of `tabla`, counts it and does it.
+    template <class Hacer, std::size_t N, class... Argumentos>
+    auto HacerUna(const std::array<Accion<Hacer>, N>& tabla, Argumentos&&... argumentos)
+    {
+        const Accion<Hacer>& accion = azar_.Ponderado(tabla);
+        ++acciones_[accion.nombre];
+        return accion.hacer(std::forward<Argumentos>(argumentos)...);
+    }
+
     // -----------------------------------------------------------------------------------------
 
     void PasoEnVentana()
     {
-        QWindow* ventana = ventana_.windowHandle();
-        switch (azar_.Ponderado({26, 6, 2, 2, 2, 2, 18, 22, 10, 3, 3, 2, 1, 1, 1})) {
-        case 0: { // a click on a control
-            const auto& [nombre, control] = azar_.Elegir(controles_);
-            Clic(control, nombre, Qt::LeftButton);
-            break;
-        }
-        case 1: { // a click on a palette entry
-            QListWidget* lista = azar_.Elegir(std::array<QListWidget*, 4> {
-                ventana_.ListBox1, ventana_.ListBox2, ventana_.ListBox3, ventana_.ListBox4});
-            Clic(lista->viewport(), lista->objectName().toLatin1().constData(), Qt::LeftButton);
-            break;
-        }
-        case 2: { // the right or middle button: context menus
-            const auto& [nombre, control] = azar_.Elegir(controles_);
-            Clic(control, nombre, azar_.Probabilidad(0.8) ? Qt::RightButton : Qt::MiddleButton);
-            break;
-        }
-        case 3: { // a double click
-            const auto& [nombre, control] = azar_.Elegir(controles_);
-            const QPoint punto = PuntoEn(control);
-            Anotar(QStringLiteral("double click on %1").arg(QLatin1String(nombre)));
-            DobleClicEn(ventana, Qt::LeftButton, {}, punto);
-            break;
-        }
-        case 4: { // a drag across a field: a selection by the mouse
-            QWidget* campo = azar_.Probabilidad(0.5) ? static_cast<QWidget*>(ventana_.TxtNick)
-                                                     : ventana_.MemoPrevAdorno1->viewport();
-            if (azar_.Probabilidad(0.2))
-                campo = ventana_.TxtPrevAdorno2;
-            const QPoint desde = PuntoEn(campo);
-            const QPoint hasta = PuntoEn(campo);
-            Anotar(QStringLiteral("drag in %1").arg(campo->objectName()));
-            Raton(ventana, QEvent::MouseButtonPress, Qt::LeftButton, {}, desde);
-            Raton(ventana, QEvent::MouseMove, Qt::NoButton, {}, (desde + hasta) / 2);
-            Raton(ventana, QEvent::MouseMove, Qt::NoButton, {}, hasta);
-            Raton(ventana, QEvent::MouseButtonRelease, Qt::LeftButton, {}, hasta);
-            break;
-        }
-        case 5: // the wheel over a list or the composer's preview
-            Rueda();
-            break;
-        case 6: // typing
-            Teclear(ventana);
-            break;
-        case 7: // an editing key
-            TeclaDeEdicion(ventana);
-            break;
-        case 8: // a paste of a hostile text
-            Pegar(ventana);
-            break;
-        case 9: { // a style switch
-            QRadioButton* tipo = azar_.Probabilidad(0.5) ? ventana_.RadBtnTipo1 : ventana_.RadBtnTipo2;
-            Clic(tipo, tipo == ventana_.RadBtnTipo1 ? "RadBtnTipo1" : "RadBtnTipo2", Qt::LeftButton);
-            break;
-        }
-        case 10: // "Crear adorno", with whatever nick there is: too short opens the warning
-            Clic(ventana_.BtnCrearAdorno, "BtnCrearAdorno", Qt::LeftButton);
-            break;
-        case 11: { // a menu of the menu bar, by the mouse
-            QAction* menu = azar_.Probabilidad(0.7) ? ventana_.Ayuda1->menuAction() : ventana_.Archivo1->menuAction();
-            const QRect donde = ventana_.MainMenu1->actionGeometry(menu);
-            Anotar(QStringLiteral("click on menu %1").arg(menu->text()));
-            ClicEn(ventana, Qt::LeftButton, {}, ventana_.MainMenu1->mapTo(&ventana_, PuntoEn(donde)));
-            break;
-        }
-        case 12: { // a menu by its mnemonic
-            const bool ayuda = azar_.Probabilidad(0.7);
-            Anotar(ayuda ? QStringLiteral("Alt+Y") : QStringLiteral("Alt+A"));
-            Tecla(ventana, ayuda ? Qt::Key_Y : Qt::Key_A, Qt::AltModifier);
-            break;
-        }
-        case 13: // "Acerca de..." chosen from the menu
-            Anotar(QStringLiteral("Ayuda > Acerca de..."));
-            ventana_.Acercade1->trigger();
-            break;
-        default: // an input method: a composition shown, then committed or cancelled
-            MetodoDeEntrada();
-            break;
-        }
+        static constexpr std::array<Accion<void (*)(Mono&)>, 15> acciones = {{
+            {26, "window: a click on a control", [](Mono& m) { m.ClicEnUnControl(Qt::LeftButton); }},
+            {6, "window: a click on a palette entry", [](Mono& m) { m.ClicEnUnaPaleta(); }},
+            // Context menus.
+            {2, "window: the right or middle button on a control",
+                [](Mono& m) { m.ClicEnUnControl(m.azar_.Probabilidad(0.8) ? Qt::RightButton : Qt::MiddleButton); }},
+            {2, "window: a double click on a control", [](Mono& m) { m.DobleClic(); }},
+            {2, "window: a drag across a field", [](Mono& m) { m.Arrastre(); }},
+            {2, "window: the wheel over a list or the composer's preview", [](Mono& m) { m.Rueda(); }},
+            {18, "window: typing", [](Mono& m) { m.Teclear(); }},
+            {22, "window: an editing key", [](Mono& m) { m.TeclaDeEdicion(); }},
+            {10, "window: a paste", [](Mono& m) { m.Pegar(); }},
+            {3, "window: a style switch", [](Mono& m) { m.CambioDeEstilo(); }},
+            // With whatever nick there is: too short opens the warning.
+            {3, "window: Crear adorno",
+                [](Mono& m) { m.Clic(m.ventana_.BtnCrearAdorno, "BtnCrearAdorno", Qt::LeftButton); }},
+            {2, "window: a menu of the menu bar, by the mouse", [](Mono& m) { m.MenuConElRaton(); }},
+            {1, "window: a menu by its mnemonic", [](Mono& m) { m.MenuPorSuLetra(); }},
+            {1, "window: Ayuda > Acerca de... chosen",
+                [](Mono& m) {
+                    m.Anotar(u"Ayuda > Acerca de..."_s);
+                    m.ventana_.Acercade1->trigger();
+                }},
+            // A composition shown, then committed or cancelled.
+            {1, "window: an input method", [](Mono& m) { m.MetodoDeEntrada(); }},
+        }};
+        HacerUna(acciones, *this);
     }
 
     void PasoEnMenu(QWidget* emergente)
     {
-        auto* menu = qobject_cast<QMenu*>(emergente);
-        std::vector<QAction*> acciones;
-        if (menu) {
-            for (QAction* accion : menu->actions())
-                if (accion->isVisible() && !accion->isSeparator())
-                    acciones.push_back(accion);
-        }
-        switch (azar_.Ponderado({45, 25, 12, 10, 8})) {
-        case 0:
-            if (!acciones.empty()) {
-                QAction* accion = azar_.Elegir(acciones);
-                Anotar(QStringLiteral("click on menu item \"%1\"").arg(accion->text()));
-                ClicEn(emergente->windowHandle(), Qt::LeftButton, {}, PuntoEn(menu->actionGeometry(accion)));
-                break;
-            }
-            [[fallthrough]];
-        case 1: {
-            static const std::array<Qt::Key, 7> teclas
-                = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Return, Qt::Key_Space, Qt::Key_Home};
-            const Qt::Key tecla = azar_.Elegir(teclas);
-            Anotar(QStringLiteral("menu key %1").arg(QKeySequence(tecla).toString()));
-            Tecla(emergente->windowHandle(), tecla);
-            break;
-        }
-        case 2: {
-            const char letra = static_cast<char>('a' + azar_.Entero(26));
-            Anotar(QStringLiteral("menu key %1").arg(QLatin1Char(letra)));
-            Tecla(emergente->windowHandle(), static_cast<Qt::Key>(Qt::Key_A + (letra - 'a')), {},
-                QString(QLatin1Char(letra)));
-            break;
-        }
-        case 3:
-            Anotar(QStringLiteral("menu key Escape"));
-            Tecla(emergente->windowHandle(), Qt::Key_Escape);
-            break;
-        default: {
+        static constexpr std::array<Accion<void (*)(Mono&, QWidget*)>, 5> acciones = {{
+            {45, "menu: a click on an item", [](Mono& m, QWidget* menu) { m.ClicEnUnaEntrada(menu); }},
+            {25, "menu: an arrow, Return, Space or Home", [](Mono& m, QWidget* menu) { m.TeclaEnMenu(menu); }},
+            {12, "menu: a letter",
+                [](Mono& m, QWidget* menu) {
+                    const char letra = static_cast<char>('a' + m.azar_.Entero(26));
+                    m.TeclaEn(menu, static_cast<Qt::Key>(Qt::Key_A + (letra - 'a')), {}, QString(QLatin1Char(letra)));
+                }},
+            {10, "menu: Escape", [](Mono& m, QWidget* menu) { m.TeclaEn(menu, Qt::Key_Escape); }},
             // A click elsewhere closes the menu (and goes nowhere else).
-            const auto& [nombre, control] = azar_.Elegir(controles_);
-            Clic(control, nombre, Qt::LeftButton);
-            break;
-        }
-        }
+            {8, "menu: a click outside it", [](Mono& m, QWidget*) { m.ClicEnUnControl(Qt::LeftButton); }},
+        }};
+        HacerUna(acciones, *this, emergente);
     }
 
     void PasoEnCaja(QWidget* caja)
@@ -603,107 +564,168 @@ private:
             ++cuenta_[qobject_cast<TAboutBox*>(caja) ? "About boxes" : "warnings"];
         }
         if (++pasosEnLaCaja_ > PasosMaximosEnUnaCaja) {
-            Anotar(QStringLiteral("the monkey gives up and closes %1")
-                       .arg(QLatin1String(caja->metaObject()->className())));
+            Anotar(u"the monkey gives up and closes %1"_s.arg(QLatin1String(caja->metaObject()->className())));
             ++cuenta_["boxes closed for the monkey"];
             caja->close();
             return;
         }
-        QWindow* ventana = caja->windowHandle();
-        switch (azar_.Ponderado({12, 8, 4, 15, 30, 15, 8, 3, 5})) {
-        case 0:
-            Anotar(QStringLiteral("box: Return"));
-            Tecla(ventana, Qt::Key_Return, {}, QStringLiteral("\r"));
-            break;
-        case 1:
-            Anotar(QStringLiteral("box: Escape"));
-            Tecla(ventana, Qt::Key_Escape);
-            break;
-        case 2:
-            Anotar(QStringLiteral("box: Space"));
-            Tecla(ventana, Qt::Key_Space, {}, QStringLiteral(" "));
-            break;
-        case 3: {
-            static const std::array<Qt::Key, 5> teclas
-                = {Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_A};
-            const Qt::Key tecla = azar_.Elegir(teclas);
-            Anotar(QStringLiteral("box: key %1").arg(QKeySequence(tecla).toString()));
-            Tecla(ventana, tecla);
-            break;
-        }
-        case 4: {
-            // A click on one of the box's own widgets, its buttons included.
-            QList<QWidget*> partes;
-            for (QWidget* parte : caja->findChildren<QWidget*>())
-                if (parte->isVisible() && parte->width() > 0 && parte->height() > 0)
-                    partes.push_back(parte);
-            if (partes.isEmpty())
-                partes.push_back(caja);
-            QWidget* parte = azar_.Elegir(partes);
-            const QPoint punto = parte->mapTo(caja, PuntoEn(parte));
-            Anotar(QStringLiteral("box: click on %1 %2")
-                       .arg(QLatin1String(parte->metaObject()->className()), parte->objectName()));
-            ClicEn(ventana, azar_.Probabilidad(0.9) ? Qt::LeftButton : Qt::RightButton, {}, punto);
-            break;
-        }
-        case 5: {
+        static constexpr std::array<Accion<void (*)(Mono&, QWidget*)>, 9> acciones = {{
+            {12, "box: Return", [](Mono& m, QWidget* caja) { m.TeclaEn(caja, Qt::Key_Return, {}, u"\r"_s); }},
+            {8, "box: Escape", [](Mono& m, QWidget* caja) { m.TeclaEn(caja, Qt::Key_Escape); }},
+            {4, "box: Space", [](Mono& m, QWidget* caja) { m.TeclaEn(caja, Qt::Key_Space, {}, u" "_s); }},
+            {15, "box: Tab, an arrow or a letter",
+                [](Mono& m, QWidget* caja) {
+                    static const std::array<Qt::Key, 5> teclas
+                        = {Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_A};
+                    m.TeclaEn(caja, m.azar_.Elegir(teclas));
+                }},
+            // Its buttons included.
+            {30, "box: a click on one of its widgets", [](Mono& m, QWidget* caja) { m.ClicEnLaCaja(caja); }},
             // The main window takes no input while the box is open.
-            const auto& [nombre, control] = azar_.Elegir(controles_);
-            Clic(control, nombre, Qt::LeftButton);
-            break;
+            {15, "box: a click on the main window", [](Mono& m, QWidget*) { m.ClicEnUnControl(Qt::LeftButton); }},
+            {8, "box: a key at the main window",
+                [](Mono& m, QWidget*) {
+                    m.TeclaEn(&m.ventana_, m.azar_.Probabilidad(0.5) ? Qt::Key_Backspace : Qt::Key_X);
+                }},
+            {3, "box: Ctrl+C", [](Mono& m, QWidget* caja) { m.TeclaEn(caja, Qt::Key_C, Qt::ControlModifier); }},
+            {5, "box: closed from the title bar",
+                [](Mono& m, QWidget* caja) {
+                    m.Anotar(u"box: closed from the title bar"_s);
+                    caja->close();
+                }},
+        }};
+        HacerUna(acciones, *this, caja);
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // What the actions do.
+
+    void ClicEnUnControl(Qt::MouseButton boton)
+    {
+        const auto& [nombre, control] = azar_.Elegir(controles_);
+        Clic(control, nombre, boton);
+    }
+
+    void ClicEnUnaPaleta()
+    {
+        QListWidget* lista = azar_.Elegir(
+            std::array<QListWidget*, 4> {ventana_.ListBox1, ventana_.ListBox2, ventana_.ListBox3, ventana_.ListBox4});
+        Clic(lista->viewport(), lista->objectName().toLatin1().constData(), Qt::LeftButton);
+    }
+
+    void DobleClic()
+    {
+        const auto& [nombre, control] = azar_.Elegir(controles_);
+        const QPoint punto = control->mapTo(&ventana_, PuntoEn(control));
+        Anotar(u"double click on %1"_s.arg(QLatin1String(nombre)));
+        QTest::mouseDClick(ventana_.windowHandle(), Qt::LeftButton, {}, punto, Demora());
+    }
+
+    // A selection by the mouse.
+    void Arrastre()
+    {
+        QWidget* campo
+            = azar_.Probabilidad(0.5) ? static_cast<QWidget*>(ventana_.TxtNick) : ventana_.MemoPrevAdorno1->viewport();
+        if (azar_.Probabilidad(0.2))
+            campo = ventana_.TxtPrevAdorno2;
+        const QPoint desde = campo->mapTo(&ventana_, PuntoEn(campo));
+        const QPoint hasta = campo->mapTo(&ventana_, PuntoEn(campo));
+        Anotar(u"drag in %1"_s.arg(campo->objectName()));
+        QWindow* ventana = ventana_.windowHandle();
+        QTest::mousePress(ventana, Qt::LeftButton, {}, desde, Demora());
+        QTest::mouseMove(ventana, (desde + hasta) / 2, Demora());
+        QTest::mouseMove(ventana, hasta, Demora());
+        QTest::mouseRelease(ventana, Qt::LeftButton, {}, hasta, Demora());
+    }
+
+    void CambioDeEstilo()
+    {
+        QRadioButton* tipo = azar_.Probabilidad(0.5) ? ventana_.RadBtnTipo1 : ventana_.RadBtnTipo2;
+        Clic(tipo, tipo == ventana_.RadBtnTipo1 ? "RadBtnTipo1" : "RadBtnTipo2", Qt::LeftButton);
+    }
+
+    void MenuConElRaton()
+    {
+        QAction* menu = azar_.Probabilidad(0.7) ? ventana_.Ayuda1->menuAction() : ventana_.Archivo1->menuAction();
+        const QRect donde = ventana_.MainMenu1->actionGeometry(menu);
+        Anotar(u"click on menu %1"_s.arg(menu->text()));
+        ClicEn(ventana_.windowHandle(), Qt::LeftButton, {}, ventana_.MainMenu1->mapTo(&ventana_, PuntoEn(donde)));
+    }
+
+    void MenuPorSuLetra()
+    {
+        const bool ayuda = azar_.Probabilidad(0.7);
+        Anotar(ayuda ? u"Alt+Y"_s : u"Alt+A"_s);
+        Tecla(ventana_.windowHandle(), ayuda ? Qt::Key_Y : Qt::Key_A, Qt::AltModifier);
+    }
+
+    void ClicEnUnaEntrada(QWidget* emergente)
+    {
+        auto* menu = qobject_cast<QMenu*>(emergente);
+        std::vector<QAction*> acciones;
+        if (menu) {
+            for (QAction* accion : menu->actions())
+                if (accion->isVisible() && !accion->isSeparator())
+                    acciones.push_back(accion);
         }
-        case 6:
-            Anotar(QStringLiteral("box: keys at the main window"));
-            Tecla(ventana_.windowHandle(), azar_.Probabilidad(0.5) ? Qt::Key_Backspace : Qt::Key_X);
-            break;
-        case 7:
-            Anotar(QStringLiteral("box: Ctrl+C"));
-            Tecla(ventana, Qt::Key_C, Qt::ControlModifier);
-            break;
-        default:
-            // The close button of the title bar.
-            Anotar(QStringLiteral("box: closed from the title bar"));
-            caja->close();
-            break;
+        if (acciones.empty()) {
+            TeclaEnMenu(emergente);
+            return;
         }
+        QAction* accion = azar_.Elegir(acciones);
+        Anotar(u"click on menu item \"%1\""_s.arg(accion->text()));
+        ClicEn(emergente->windowHandle(), Qt::LeftButton, {}, PuntoEn(menu->actionGeometry(accion)));
+    }
+
+    void TeclaEnMenu(QWidget* emergente)
+    {
+        static const std::array<Qt::Key, 7> teclas
+            = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Return, Qt::Key_Space, Qt::Key_Home};
+        TeclaEn(emergente, azar_.Elegir(teclas));
+    }
+
+    void ClicEnLaCaja(QWidget* caja)
+    {
+        QList<QWidget*> partes;
+        for (QWidget* parte : caja->findChildren<QWidget*>())
+            if (parte->isVisible() && parte->width() > 0 && parte->height() > 0)
+                partes.push_back(parte);
+        if (partes.isEmpty())
+            partes.push_back(caja);
+        QWidget* parte = azar_.Elegir(partes);
+        const QPoint punto = parte->mapTo(caja, PuntoEn(parte));
+        Anotar(u"box: click on %1 %2"_s.arg(QLatin1String(parte->metaObject()->className()), parte->objectName()));
+        ClicEn(caja->windowHandle(), azar_.Probabilidad(0.9) ? Qt::LeftButton : Qt::RightButton, {}, punto);
     }
 
     // -----------------------------------------------------------------------------------------
     // Input as the windowing system delivers it: to a window, routed by Qt to the widget under
     // the mouse or with the focus, through popups, modality and shortcuts. Each is handled at
-    // once; the step ends by letting Qt run what the events posted, the repaint included.
+    // once.
 
-    void Raton(QWindow* ventana, QEvent::Type tipo, Qt::MouseButton boton, Qt::KeyboardModifiers mod, QPoint punto)
+    // A key at the window of `donde`, noted with the window's class.
+    void TeclaEn(QWidget* donde, Qt::Key tecla, Qt::KeyboardModifiers mod = {}, const QString& texto = {})
     {
-        if (tipo == QEvent::MouseButtonPress)
-            botones_ |= boton;
-        else if (tipo == QEvent::MouseButtonRelease)
-            botones_ &= ~Qt::MouseButtons(boton);
-        instante_ += azar_.Entre(5, 60);
-        qt_handleMouseEvent(
-            ventana, punto, ventana->mapToGlobal(QPointF(punto)), botones_, boton, tipo, mod, instante_);
+        Anotar(
+            u"%1: key %2"_s.arg(QLatin1String(donde->metaObject()->className()), QKeySequence(tecla | mod).toString()));
+        Tecla(donde->windowHandle(), tecla, mod, texto);
     }
+
+    // Milliseconds since the event before, as from a quick hand.
+    int Demora() { return azar_.Entre(5, 60); }
 
     void ClicEn(QWindow* ventana, Qt::MouseButton boton, Qt::KeyboardModifiers mod, QPoint punto)
     {
         QPointer<QWindow> sigue(ventana);
-        Raton(ventana, QEvent::MouseButtonPress, boton, mod, punto);
+        QTest::mousePress(ventana, boton, mod, punto, Demora());
         // The press may have closed the window (a menu) or opened a modal box and closed it again.
-        Raton(sigue ? ventana : ventana_.windowHandle(), QEvent::MouseButtonRelease, boton, mod, punto);
-        // Far enough from the next click for no double click to come of it.
-        instante_ += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+        // QTest moves its clock past the double-click interval after each release: a click is
+        // never half of a double click.
+        QTest::mouseRelease(sigue ? ventana : ventana_.windowHandle(), boton, mod, punto, Demora());
     }
 
-    void DobleClicEn(QWindow* ventana, Qt::MouseButton boton, Qt::KeyboardModifiers mod, QPoint punto)
-    {
-        QPointer<QWindow> sigue(ventana);
-        Raton(ventana, QEvent::MouseButtonPress, boton, mod, punto);
-        Raton(sigue ? ventana : ventana_.windowHandle(), QEvent::MouseButtonRelease, boton, mod, punto);
-        Raton(sigue ? ventana : ventana_.windowHandle(), QEvent::MouseButtonPress, boton, mod, punto);
-        Raton(sigue ? ventana : ventana_.windowHandle(), QEvent::MouseButtonRelease, boton, mod, punto);
-        instante_ += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
-    }
-
+    // Keys as QTest's own key functions send them to a window, but each event only while the
+    // window is still there: a key can close a menu or a box before its modifiers are released.
     void Tecla(QWindow* ventana, Qt::Key tecla, Qt::KeyboardModifiers mod = {}, const QString& texto = {})
     {
         static const std::array<std::pair<Qt::KeyboardModifier, Qt::Key>, 3> modificadores
@@ -746,8 +768,7 @@ private:
             = {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
         const Qt::KeyboardModifiers mod = azar_.Probabilidad(0.1) ? azar_.Elegir(modificadores) : Qt::NoModifier;
         const QLatin1String cual(boton == Qt::LeftButton ? "left" : boton == Qt::RightButton ? "right" : "middle");
-        Anotar(
-            QStringLiteral("%1 click on %2 at %3,%4").arg(cual, QLatin1String(nombre)).arg(punto.x()).arg(punto.y()));
+        Anotar(u"%1 click on %2 at %3,%4"_s.arg(cual, QLatin1String(nombre)).arg(punto.x()).arg(punto.y()));
         ClicEn(control->window()->windowHandle(), boton, mod, punto);
     }
 
@@ -758,14 +779,14 @@ private:
                 ventana_.ListBox3->viewport(), ventana_.ListBox4->viewport(), ventana_.MemoPrevAdorno1->viewport()});
         const QPoint punto = PuntoEn(donde);
         const int pasos = azar_.Entre(-3, 3) * 120;
-        Anotar(QStringLiteral("wheel %1 on %2").arg(pasos).arg(donde->parentWidget()->objectName()));
+        Anotar(u"wheel %1 on %2"_s.arg(pasos).arg(donde->parentWidget()->objectName()));
         QWheelEvent rueda(punto, donde->mapToGlobal(punto), QPoint(), QPoint(0, pasos), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&rueda);
         QCoreApplication::sendEvent(donde, &rueda);
     }
 
-    void Teclear(QWindow* ventana)
+    void Teclear()
     {
         const int veces = azar_.Probabilidad(0.8) ? 1 : azar_.Entre(2, 8);
         QString tecleado;
@@ -779,12 +800,12 @@ private:
             else if (u >= 0x20 && u < 0x7F)
                 tecla = static_cast<Qt::Key>(QChar(u).toUpper().unicode());
             const Qt::KeyboardModifiers mod = (u >= u'A' && u <= u'Z') ? Qt::ShiftModifier : Qt::NoModifier;
-            Tecla(ventana, tecla, mod, texto);
+            Tecla(ventana_.windowHandle(), tecla, mod, texto);
         }
-        Anotar(QStringLiteral("type \"%1\"").arg(Corto(tecleado)));
+        Anotar(u"type \"%1\""_s.arg(Corto(tecleado)));
     }
 
-    void TeclaDeEdicion(QWindow* ventana)
+    void TeclaDeEdicion()
     {
         struct Pulsacion {
             Qt::Key tecla;
@@ -829,50 +850,55 @@ private:
         }};
         const Pulsacion& t = azar_.Elegir(teclas);
         const QString texto = t.texto || t.tecla == Qt::Key_At ? QString(QChar(t.texto)) : QString();
-        Anotar(QStringLiteral("key %1").arg(QKeySequence(t.tecla | t.mod).toString()));
-        Tecla(ventana, t.tecla, t.mod, texto);
+        Anotar(u"key %1"_s.arg(QKeySequence(t.tecla | t.mod).toString()));
+        Tecla(ventana_.windowHandle(), t.tecla, t.mod, texto);
     }
 
-    void Pegar(QWindow* ventana)
+    void Pegar()
     {
-        QClipboard* portapapeles = QGuiApplication::clipboard();
-        const std::size_t como = azar_.Ponderado({85, 5, 5, 5});
-        QString descripcion;
-        if (como == 0) {
-            const QString texto = TextoAlAzar(azar_);
-            portapapeles->setText(texto);
-            descripcion = QStringLiteral("paste \"%1\"").arg(Corto(texto));
-        } else if (como == 1) {
-            // Something that is no text at all.
-            auto* datos = new QMimeData;
-            datos->setHtml(QStringLiteral("<b>negrita</b>"));
-            portapapeles->setMimeData(datos);
-            descripcion = QStringLiteral("paste HTML only");
-        } else if (como == 2) {
-            portapapeles->clear();
-            descripcion = QStringLiteral("paste an empty clipboard");
-        } else {
-            descripcion = QStringLiteral("paste again");
-        }
+        static constexpr std::array<Accion<QString (*)(Mono&)>, 4> contenidos = {{
+            {85, "paste: a text",
+                [](Mono& m) {
+                    const QString texto = m.TextoAlAzar();
+                    QGuiApplication::clipboard()->setText(texto);
+                    return u"paste \"%1\""_s.arg(Corto(texto));
+                }},
+            {5, "paste: HTML only, no text at all",
+                [](Mono&) {
+                    auto* datos = new QMimeData;
+                    datos->setHtml(u"<b>negrita</b>"_s);
+                    QGuiApplication::clipboard()->setMimeData(datos);
+                    return u"paste HTML only"_s;
+                }},
+            {5, "paste: an empty clipboard",
+                [](Mono&) {
+                    QGuiApplication::clipboard()->clear();
+                    return u"paste an empty clipboard"_s;
+                }},
+            {5, "paste: what the clipboard holds", [](Mono&) { return u"paste again"_s; }},
+        }};
+        const QString descripcion = HacerUna(contenidos, *this);
         ++cuenta_["pastes"];
         if (azar_.Probabilidad(0.85)) {
-            Anotar(descripcion + QStringLiteral(" with Ctrl+V"));
-            Tecla(ventana, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+            Anotar(descripcion + u" with Ctrl+V"_s);
+            Tecla(ventana_.windowHandle(), Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
         } else {
-            Anotar(descripcion + QStringLiteral(" with Shift+Insert"));
-            Tecla(ventana, Qt::Key_Insert, Qt::ShiftModifier);
+            Anotar(descripcion + u" with Shift+Insert"_s);
+            Tecla(ventana_.windowHandle(), Qt::Key_Insert, Qt::ShiftModifier);
         }
     }
+
+    QString TextoAlAzar() { return HacerUna(Textos, azar_); }
 
     void MetodoDeEntrada()
     {
         QObject* foco = QGuiApplication::focusObject();
         auto* widget = qobject_cast<QWidget*>(foco);
         if (!widget || !widget->testAttribute(Qt::WA_InputMethodEnabled)) {
-            Anotar(QStringLiteral("input method: no field has the focus"));
+            Anotar(u"input method: no field has the focus"_s);
             return;
         }
-        const QString componiendo = TextoAlAzar(azar_).left(20);
+        const QString componiendo = TextoAlAzar().left(20);
         QInputMethodEvent preedicion(componiendo, {});
         QCoreApplication::sendEvent(foco, &preedicion);
         QCoreApplication::processEvents();
@@ -884,9 +910,8 @@ private:
                 confirmado += azar_.Elegir(Tecleables());
             fin.setCommitString(confirmado);
         }
-        Anotar(QStringLiteral("input method in %1: \"%2\" then %3")
-                   .arg(widget->objectName(), Corto(componiendo),
-                       confirmar ? QStringLiteral("commit \"%1\"").arg(Corto(confirmado)) : QStringLiteral("cancel")));
+        Anotar(u"input method in %1: \"%2\" then %3"_s.arg(widget->objectName(), Corto(componiendo),
+            confirmar ? u"commit \"%1\""_s.arg(Corto(confirmado)) : u"cancel"_s));
         QCoreApplication::sendEvent(foco, &fin);
     }
 
@@ -906,10 +931,7 @@ private:
 
         const auto bienFormado = [this](const char* campo, const QString& texto) {
             if (const qsizetype i = SustitutoSuelto(texto); i >= 0)
-                Fallo(QStringLiteral("%1 holds a lone surrogate at %2: \"%3\"")
-                          .arg(QLatin1String(campo))
-                          .arg(i)
-                          .arg(Corto(texto)));
+                Fallo(u"%1 holds a lone surrogate at %2: \"%3\""_s.arg(QLatin1String(campo)).arg(i).arg(Corto(texto)));
         };
         bienFormado("TxtNick", ahora.nick);
         bienFormado("TxtPrevAdorno2", ahora.previa);
@@ -917,7 +939,7 @@ private:
         for (const auto& [campo, texto] :
             {std::pair {"TxtNick", &ahora.nick}, std::pair {"TxtPrevAdorno2", &ahora.previa}}) {
             if (std::any_of(texto->cbegin(), texto->cend(), EsSaltoDeLinea))
-                Fallo(QStringLiteral("%1 holds a line break: \"%2\"").arg(QLatin1String(campo), Corto(*texto)));
+                Fallo(u"%1 holds a line break: \"%2\""_s.arg(QLatin1String(campo), Corto(*texto)));
         }
 
         for (const QLineEdit* campo :
@@ -926,34 +948,31 @@ private:
             for (const qsizetype pos : {qsizetype(campo->cursorPosition()), qsizetype(campo->selectionStart()),
                      qsizetype(campo->selectionEnd())}) {
                 if (PartePar(texto, pos))
-                    Fallo(QStringLiteral("%1: caret or selection at %2 splits a character")
-                              .arg(campo->objectName())
-                              .arg(pos));
+                    Fallo(u"%1: caret or selection at %2 splits a character"_s.arg(campo->objectName()).arg(pos));
             }
         }
         const QTextCursor cursor = ventana_.MemoPrevAdorno1->textCursor();
         for (const qsizetype pos : {qsizetype(cursor.position()), qsizetype(cursor.anchor())}) {
             if (PartePar(ahora.memo, pos))
-                Fallo(QStringLiteral("MemoPrevAdorno1: caret or selection at %1 splits a character").arg(pos));
+                Fallo(u"MemoPrevAdorno1: caret or selection at %1 splits a character"_s.arg(pos));
         }
 
         if (ventana_.RadBtnTipo1->isChecked() == ventana_.RadBtnTipo2->isChecked())
-            Fallo(QStringLiteral("both or neither style selected"));
+            Fallo(u"both or neither style selected"_s);
 
         if (!nickCreado_) {
             if (!ahora.previa.isEmpty())
-                Fallo(QStringLiteral("the preview holds \"%1\" with no nick decorated").arg(Corto(ahora.previa)));
+                Fallo(u"the preview holds \"%1\" with no nick decorated"_s.arg(Corto(ahora.previa)));
         } else if (ahora.tipo2 ? ahora.previa != nickCreado_->tipo2
                                : ahora.previa != nickCreado_->creado && ahora.previa != nickCreado_->tipo1) {
-            Fallo(QStringLiteral("the preview holds \"%1\", not \"%2\" in %3")
-                      .arg(Corto(ahora.previa), Corto(nickCreado_->creado),
-                          ahora.tipo2 ? QStringLiteral("Tipo 2") : QStringLiteral("Tipo 1")));
+            Fallo(u"the preview holds \"%1\", not \"%2\" in %3"_s.arg(
+                Corto(ahora.previa), Corto(nickCreado_->creado), ahora.tipo2 ? u"Tipo 2"_s : u"Tipo 1"_s));
         }
 
         if (cajaAbierta_) {
             if (cajaAbierta_ == QApplication::activeModalWidget()) {
                 if (ahora != antesDeLaCaja_)
-                    Fallo(QStringLiteral("the main window changed while a modal box was open"));
+                    Fallo(u"the main window changed while a modal box was open"_s);
             } else {
                 cajaAbierta_ = nullptr;
             }
@@ -984,8 +1003,6 @@ public:
 private:
     TFrmPrincipal& ventana_;
     Azar azar_;
-    Qt::MouseButtons botones_;
-    int instante_ = 1000;
     int rafaga_ = 1;
     long long objetivo_ = 0;
     long long hechos_ = 0;
@@ -997,6 +1014,8 @@ private:
     Estado antesDeLaCaja_;
     std::deque<QString> historial_;
     std::map<std::string, long long> cuenta_;
+    // How often each action ran, by its name.
+    std::map<std::string_view, long long> acciones_;
     qsizetype mayorNick_ = 0;
     qsizetype mayorMemo_ = 0;
 };
@@ -1051,9 +1070,9 @@ int main(int argc, char* argv[])
         const auto valor = i + 1 < argumentos.size() ? Numero(qPrintable(argumentos[i + 1])) : std::nullopt;
         if (!valor)
             Uso();
-        if (argumentos[i] == QLatin1String("--eventos"))
+        if (argumentos[i] == u"--eventos")
             eventos = static_cast<long long>(*valor);
-        else if (argumentos[i] == QLatin1String("--semilla"))
+        else if (argumentos[i] == u"--semilla")
             semilla = *valor;
         else
             Uso();
@@ -1084,6 +1103,9 @@ int main(int argc, char* argv[])
         static_cast<double>(mono.Hechos()) / segundos);
     for (const auto& [que, cuantos] : mono.Cuenta())
         std::printf("mono:   %-32s %lld\n", que.c_str(), cuantos);
+    std::printf("mono: actions drawn:\n");
+    for (const auto& [accion, veces] : mono.Acciones())
+        std::printf("mono:   %-60s %lld\n", std::string(accion).c_str(), veces);
     std::printf("mono:   longest nick %lld, longest composer preview %lld UTF-16 units\n",
         static_cast<long long>(mono.MayorNick()), static_cast<long long>(mono.MayorMemo()));
     std::printf("mono:   Qt warnings (not shown)              %lld\n", avisosDeQt);

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The design's rectangles are for a font whose line is 13 pixels high.
@@ -131,12 +133,12 @@ void TstAbout::textos_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("título") << QStringLiteral("AboutBox") << QStringLiteral("Orlaveta");
-    QTest::newRow("nombre") << QStringLiteral("LblAppName") << QStringLiteral("Orlaveta");
-    QTest::newRow("versión") << QStringLiteral("LblAppVersion") << QStringLiteral("Versión 1.0.4 (Build 2)");
-    QTest::newRow("autor") << QStringLiteral("LblAppAuthor") << QStringLiteral("by Tolvaque");
-    QTest::newRow("comentario") << QStringLiteral("LblAppComments") << QStringLiteral("Programa gratuito");
-    QTest::newRow("botón") << QStringLiteral("OKButton") << QStringLiteral("Aceptar");
+    QTest::newRow("título") << u"AboutBox"_s << u"Orlaveta"_s;
+    QTest::newRow("nombre") << u"LblAppName"_s << u"Orlaveta"_s;
+    QTest::newRow("versión") << u"LblAppVersion"_s << u"Versión 1.0.4 (Build 2)"_s;
+    QTest::newRow("autor") << u"LblAppAuthor"_s << u"by Tolvaque"_s;
+    QTest::newRow("comentario") << u"LblAppComments"_s << u"Programa gratuito"_s;
+    QTest::newRow("botón") << u"OKButton"_s << u"Aceptar"_s;
 }
 
 void TstAbout::textos()
@@ -157,16 +159,16 @@ void TstAbout::textosDeLaVentanaPrincipal()
 {
     // The labels come from the main window's identity texts as they are when the box is created.
     caja_.reset();
-    ventana_->AppName = QStringLiteral("Otro");
-    ventana_->AppVersion = QStringLiteral("2.0");
-    ventana_->AppAuthor = QStringLiteral("Alguien");
-    ventana_->AppComments = QStringLiteral("Nada");
+    ventana_->AppName = u"Otro"_s;
+    ventana_->AppVersion = u"2.0"_s;
+    ventana_->AppAuthor = u"Alguien"_s;
+    ventana_->AppComments = u"Nada"_s;
     caja_ = std::make_unique<TAboutBox>(ventana_.get());
-    QCOMPARE(caja_->windowTitle(), QStringLiteral("Otro"));
-    QCOMPARE(caja_->LblAppName->text(), QStringLiteral("Otro"));
-    QCOMPARE(caja_->LblAppVersion->text(), QStringLiteral("Versión 2.0"));
-    QCOMPARE(caja_->LblAppAuthor->text(), QStringLiteral("by Alguien"));
-    QCOMPARE(caja_->LblAppComments->text(), QStringLiteral("Nada"));
+    QCOMPARE(caja_->windowTitle(), u"Otro"_s);
+    QCOMPARE(caja_->LblAppName->text(), u"Otro"_s);
+    QCOMPARE(caja_->LblAppVersion->text(), u"Versión 2.0"_s);
+    QCOMPARE(caja_->LblAppAuthor->text(), u"by Alguien"_s);
+    QCOMPARE(caja_->LblAppComments->text(), u"Nada"_s);
 }
 
 void TstAbout::fuentes_data()
@@ -176,14 +178,14 @@ void TstAbout::fuentes_data()
     QTest::addColumn<int>("altura");
     QTest::addColumn<bool>("negrita");
     QTest::addColumn<bool>("cursiva");
-    const QString sans = QStringLiteral("MS Sans Serif");
-    const QString palatino = QStringLiteral("Palatino Linotype");
-    QTest::newRow("el diálogo") << QStringLiteral("AboutBox") << sans << 11 << false << false;
-    QTest::newRow("nombre") << QStringLiteral("LblAppName") << palatino << 16 << true << true;
-    QTest::newRow("versión") << QStringLiteral("LblAppVersion") << sans << 11 << false << false;
-    QTest::newRow("autor") << QStringLiteral("LblAppAuthor") << sans << 11 << true << false;
-    QTest::newRow("comentario") << QStringLiteral("LblAppComments") << sans << 11 << false << false;
-    QTest::newRow("Aceptar") << QStringLiteral("OKButton") << sans << 11 << false << false;
+    const QString sans = u"MS Sans Serif"_s;
+    const QString palatino = u"Palatino Linotype"_s;
+    QTest::newRow("el diálogo") << u"AboutBox"_s << sans << 11 << false << false;
+    QTest::newRow("nombre") << u"LblAppName"_s << palatino << 16 << true << true;
+    QTest::newRow("versión") << u"LblAppVersion"_s << sans << 11 << false << false;
+    QTest::newRow("autor") << u"LblAppAuthor"_s << sans << 11 << true << false;
+    QTest::newRow("comentario") << u"LblAppComments"_s << sans << 11 << false << false;
+    QTest::newRow("Aceptar") << u"OKButton"_s << sans << 11 << false << false;
 }
 
 void TstAbout::fuentes()
@@ -207,7 +209,7 @@ void TstAbout::nombreEnP052()
     // URW's P052 (fonts-urw-base35), metrically the same as Palatino, is what fontconfig offers for it.
     const QFontInfo real(caja_->LblAppName->font());
     // Qt names the foundry too, "P052 [urw]", when another package has a font of that name.
-    QVERIFY2(real.family().section(u' ', 0, 0) == QStringLiteral("P052"), qPrintable(real.family()));
+    QVERIFY2(real.family().section(u' ', 0, 0) == u"P052"_s, qPrintable(real.family()));
     QVERIFY(real.bold());
     QVERIFY(real.italic());
 }
@@ -216,11 +218,11 @@ void TstAbout::rectangulos_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("diseno");
-    QTest::newRow("nombre") << QStringLiteral("LblAppName") << QRect(8, 8, 154, 25);
-    QTest::newRow("versión") << QStringLiteral("LblAppVersion") << QRect(8, 47, 154, 13);
-    QTest::newRow("autor") << QStringLiteral("LblAppAuthor") << QRect(8, 66, 154, 13);
-    QTest::newRow("comentario") << QStringLiteral("LblAppComments") << QRect(8, 98, 154, 13);
-    QTest::newRow("Aceptar") << QStringLiteral("OKButton") << QRect(48, 127, 75, 25);
+    QTest::newRow("nombre") << u"LblAppName"_s << QRect(8, 8, 154, 25);
+    QTest::newRow("versión") << u"LblAppVersion"_s << QRect(8, 47, 154, 13);
+    QTest::newRow("autor") << u"LblAppAuthor"_s << QRect(8, 66, 154, 13);
+    QTest::newRow("comentario") << u"LblAppComments"_s << QRect(8, 98, 154, 13);
+    QTest::newRow("Aceptar") << u"OKButton"_s << QRect(48, 127, 75, 25);
 }
 
 void TstAbout::rectangulos()
@@ -338,7 +340,7 @@ void TstAbout::ventanaPrincipalBloqueada()
     // system would: neither may get through while the box is open.
     QWindow* principal = ventana_->windowHandle();
     const QPoint borrar = ventana_->BtnBorrar1->mapTo(ventana_.get(), ventana_->BtnBorrar1->rect().center());
-    ventana_->MemoPrevAdorno1->setPlainText(QStringLiteral("xy"));
+    ventana_->MemoPrevAdorno1->setPlainText(u"xy"_s);
     ventana_->MemoPrevAdorno1->setFocus();
     ConLaCajaAbierta([&] {
         QCOMPARE(QApplication::activeModalWidget(), caja_.get());
@@ -346,7 +348,7 @@ void TstAbout::ventanaPrincipalBloqueada()
         QTest::mouseClick(principal, Qt::LeftButton, {}, borrar);
         QTest::keyClick(principal, Qt::Key_Z);
         QVERIFY(caja_->isVisible());
-        QCOMPARE(ventana_->MemoPrevAdorno1->Texto(), QStringLiteral("xy"));
+        QCOMPARE(ventana_->MemoPrevAdorno1->Texto(), u"xy"_s);
         QTest::keyClick(caja_->OKButton, Qt::Key_Return);
     });
     // Once it is closed the same events reach the main window.
@@ -358,9 +360,9 @@ void TstAbout::ventanaPrincipalBloqueada()
 void TstAbout::focoVuelve_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::newRow("vista previa del nick personalizado") << QStringLiteral("MemoPrevAdorno1");
-    QTest::newRow("campo del nick") << QStringLiteral("TxtNick");
-    QTest::newRow("Crear adorno") << QStringLiteral("BtnCrearAdorno");
+    QTest::newRow("vista previa del nick personalizado") << u"MemoPrevAdorno1"_s;
+    QTest::newRow("campo del nick") << u"TxtNick"_s;
+    QTest::newRow("Crear adorno") << u"BtnCrearAdorno"_s;
 }
 
 void TstAbout::focoVuelve()
@@ -383,7 +385,7 @@ void TstAbout::posicion()
     ConLaCajaAbierta([&] {
         const QPoint diferencia = caja_->frameGeometry().center() - pantalla.center();
         QVERIFY2(qAbs(diferencia.x()) <= 1 && qAbs(diferencia.y()) <= 1,
-            qPrintable(QStringLiteral("off centre by %1, %2").arg(diferencia.x()).arg(diferencia.y())));
+            qPrintable(u"off centre by %1, %2"_s.arg(diferencia.x()).arg(diferencia.y())));
         // The user drags it elsewhere, which reaches the widget from the window system.
         caja_->windowHandle()->setFramePosition(QPoint(40, 30));
         QTRY_COMPARE(caja_->pos(), QPoint(40, 30));
@@ -401,11 +403,11 @@ void TstAbout::cadaVezLosMismosTextos()
 {
     for (int vez = 0; vez < 3; ++vez) {
         ConLaCajaAbierta([this] {
-            QCOMPARE(caja_->windowTitle(), QStringLiteral("Orlaveta"));
-            QCOMPARE(caja_->LblAppName->text(), QStringLiteral("Orlaveta"));
-            QCOMPARE(caja_->LblAppVersion->text(), QStringLiteral("Versión 1.0.4 (Build 2)"));
-            QCOMPARE(caja_->LblAppAuthor->text(), QStringLiteral("by Tolvaque"));
-            QCOMPARE(caja_->LblAppComments->text(), QStringLiteral("Programa gratuito"));
+            QCOMPARE(caja_->windowTitle(), u"Orlaveta"_s);
+            QCOMPARE(caja_->LblAppName->text(), u"Orlaveta"_s);
+            QCOMPARE(caja_->LblAppVersion->text(), u"Versión 1.0.4 (Build 2)"_s);
+            QCOMPARE(caja_->LblAppAuthor->text(), u"by Tolvaque"_s);
+            QCOMPARE(caja_->LblAppComments->text(), u"Programa gratuito"_s);
             QTest::keyClick(caja_->OKButton, Qt::Key_Return);
         });
         QCOMPARE(caja_->result(), int(QDialog::Accepted));

@@ -21,6 +21,8 @@ namespace {
 
 enum class Campo { Nick, Memo };
 enum class Via { Tecleado, Pegado };
+// A step of teclasNoParten: a key, Shift+Right, "z" typed, or a press on the panel's "Retroceder".
+enum class Paso { Derecha, Izquierda, Fin, Supr, Retroceso, MayusDerecha, EscribirZ, Retroceder };
 
 // Pair 3, the one of the worked example "¨°o.O Pepe O.o°¨".
 constexpr std::size_t Par = 3;
@@ -47,17 +49,6 @@ QList<qsizetype> Caracteres(QStringView texto)
     return largos;
 }
 
-bool BienFormado(QStringView texto)
-{
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
-            ++i;
-        else if (texto[i].isSurrogate())
-            return false;
-    }
-    return true;
-}
-
 // 100,000 characters from several planes and scripts.
 QString NickLargo()
 {
@@ -78,6 +69,7 @@ QString NickLargo()
 
 Q_DECLARE_METATYPE(Campo)
 Q_DECLARE_METATYPE(Via)
+Q_DECLARE_METATYPE(Paso)
 
 class TstEntradas : public QObject {
     Q_OBJECT
@@ -258,7 +250,7 @@ void TstEntradas::copiaCompleta()
         QCOMPARE(Copiar(campo), esperado);
         QCOMPARE(ventana_->MemoPrevAdorno1->textCursor().position(), esperado.size());
     }
-    QVERIFY(BienFormado(QGuiApplication::clipboard()->text()));
+    QVERIFY(QGuiApplication::clipboard()->text().isValidUtf16());
 
     // Still at work afterwards: one more character goes in at the end.
     Teclear(Widget(campo), u"Z"_s);
@@ -309,9 +301,8 @@ void TstEntradas::teclasNoParten_data()
 {
     QTest::addColumn<Campo>("campo");
     QTest::addColumn<QString>("texto");
-    // Keys pressed after the text is in, from its start; Qt::Key_unknown types "z", Qt::Key_F1
-    // presses "Retroceder".
-    QTest::addColumn<QList<Qt::Key>>("teclas");
+    // Steps taken after the text is in, from its start.
+    QTest::addColumn<QList<Paso>>("pasos");
     QTest::addColumn<QString>("esperado");
 
     // With Thai in the same text, Qt's own caret steps stop between the halves of the emoji.
@@ -320,23 +311,23 @@ void TstEntradas::teclasNoParten_data()
     struct Fila {
         const char* nombre;
         QString texto;
-        QList<Qt::Key> teclas;
+        QList<Paso> pasos;
         QString esperado;
     };
+    using enum Paso;
     const QList<Fila> filas = {
-        {"Supr tras el tailandés", thai, {Qt::Key_Right, Qt::Key_Delete}, u"กx"_s},
-        {"dos pasos a la derecha y escribir", thai, {Qt::Key_Right, Qt::Key_Right, Qt::Key_unknown}, u"ก😀zx"_s},
-        {"dos pasos a la izquierda y escribir", thai, {Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_unknown},
-            u"กz😀x"_s},
-        {"seleccionar a la derecha y escribir", thai, {Qt::Key_Right, Qt::Key_Shift, Qt::Key_unknown}, u"กzx"_s},
-        {"dos pasos y Retroceder", thai, {Qt::Key_Right, Qt::Key_Right, Qt::Key_F1}, u"กx"_s},
-        {"dos pasos y Retroceso", thai, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Backspace}, u"กx"_s},
-        {"Supr tras latín", latin, {Qt::Key_Right, Qt::Key_Delete}, u"ax"_s},
-        {"dos pasos tras latín y escribir", latin, {Qt::Key_Right, Qt::Key_Right, Qt::Key_unknown}, u"a😀zx"_s},
+        {"Supr tras el tailandés", thai, {Derecha, Supr}, u"กx"_s},
+        {"dos pasos a la derecha y escribir", thai, {Derecha, Derecha, EscribirZ}, u"ก😀zx"_s},
+        {"dos pasos a la izquierda y escribir", thai, {Fin, Izquierda, Izquierda, EscribirZ}, u"กz😀x"_s},
+        {"seleccionar a la derecha y escribir", thai, {Derecha, MayusDerecha, EscribirZ}, u"กzx"_s},
+        {"dos pasos y Retroceder", thai, {Derecha, Derecha, Retroceder}, u"กx"_s},
+        {"dos pasos y Retroceso", thai, {Derecha, Derecha, Retroceso}, u"กx"_s},
+        {"Supr tras latín", latin, {Derecha, Supr}, u"ax"_s},
+        {"dos pasos tras latín y escribir", latin, {Derecha, Derecha, EscribirZ}, u"a😀zx"_s},
     };
     for (const Fila& fila : filas) {
-        QTest::addRow("nick: %s", fila.nombre) << Campo::Nick << fila.texto << fila.teclas << fila.esperado;
-        QTest::addRow("previa: %s", fila.nombre) << Campo::Memo << fila.texto << fila.teclas << fila.esperado;
+        QTest::addRow("nick: %s", fila.nombre) << Campo::Nick << fila.texto << fila.pasos << fila.esperado;
+        QTest::addRow("previa: %s", fila.nombre) << Campo::Memo << fila.texto << fila.pasos << fila.esperado;
     }
 }
 
@@ -346,22 +337,41 @@ void TstEntradas::teclasNoParten()
 {
     QFETCH(Campo, campo);
     QFETCH(QString, texto);
-    QFETCH(QList<Qt::Key>, teclas);
+    QFETCH(QList<Paso>, pasos);
     QFETCH(QString, esperado);
 
     Meter(campo, Via::Pegado, texto);
     QWidget* destino = Widget(campo);
     QTest::keyClick(destino, Qt::Key_Home);
-    for (const Qt::Key tecla : teclas) {
-        if (tecla == Qt::Key_unknown)
+    for (const Paso paso : pasos) {
+        switch (paso) {
+        case Paso::Derecha:
+            QTest::keyClick(destino, Qt::Key_Right);
+            continue;
+        case Paso::Izquierda:
+            QTest::keyClick(destino, Qt::Key_Left);
+            continue;
+        case Paso::Fin:
+            QTest::keyClick(destino, Qt::Key_End);
+            continue;
+        case Paso::Supr:
+            QTest::keyClick(destino, Qt::Key_Delete);
+            continue;
+        case Paso::Retroceso:
+            QTest::keyClick(destino, Qt::Key_Backspace);
+            continue;
+        case Paso::MayusDerecha:
+            QTest::keyClick(destino, Qt::Key_Right, Qt::ShiftModifier);
+            continue;
+        case Paso::EscribirZ:
             Teclear(destino, u"z"_s);
-        else if (tecla == Qt::Key_F1)
+            continue;
+        case Paso::Retroceder:
             QTest::mouseClick(
                 campo == Campo::Nick ? ventana_->BtnRetroceder2 : ventana_->BtnRetroceder1, Qt::LeftButton);
-        else if (tecla == Qt::Key_Shift)
-            QTest::keyClick(destino, Qt::Key_Right, Qt::ShiftModifier);
-        else
-            QTest::keyClick(destino, tecla);
+            continue;
+        }
+        QFAIL(qPrintable(u"a step this test does not know: %1"_s.arg(int(paso))));
     }
     const QString queda = campo == Campo::Nick ? ventana_->TxtNick->text() : ventana_->MemoPrevAdorno1->Texto();
     QCOMPARE(queda, esperado);

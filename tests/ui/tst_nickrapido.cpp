@@ -24,11 +24,20 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool TraduccionCargada = false;
 
-const QString TextoDelAviso = QStringLiteral("Se requiere como mínimo 2 caracteres en el campo Nick ");
+// The button after which cursorTrasPulsar looks at the caret.
+enum class Boton { CrearAdorno, Copiar };
+
+// A step of paradaDeTab: a click on a style, the Right arrow, Tab, or a press on a style that is
+// released away from it.
+enum class PasoDeEstilo { ClicTipo1, ClicTipo2, Flecha, Tab, PulsarTipo1YSoltarFuera, PulsarTipo2YSoltarFuera };
+
+const QString TextoDelAviso = u"Se requiere como mínimo 2 caracteres en el campo Nick "_s;
 
 // Types a text into a widget: plain ASCII key by key, everything else the way an input method
 // delivers it, one committed character at a time.
@@ -103,6 +112,9 @@ Aviso VigilarAviso(const std::function<void()>& accion)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Boton)
+Q_DECLARE_METATYPE(PasoDeEstilo)
 
 class TstNickRapido : public QObject {
     Q_OBJECT
@@ -221,25 +233,25 @@ void TstNickRapido::crearAdorno_data()
     QTest::addColumn<int>("par");
     QTest::addColumn<QString>("previa");
 
-    QTest::newRow("Pepe, pair 3, Tipo 1") << u"Pepe"_qs << 1 << 3 << u"¨°o.O Pepe O.o°¨"_qs;
-    QTest::newRow("Pepe, pair 3, Tipo 2") << u"Pepe"_qs << 2 << 3 << u"¨°ó.Ø þèÞè Ø.ó°¨"_qs;
-    QTest::newRow("two characters") << u"ab"_qs << 1 << 0 << u"×÷·.·´¯`·)» ab «(·´¯`·.·÷×"_qs;
-    QTest::newRow("two spaces") << u"  "_qs << 1 << 0 << u"×÷·.·´¯`·)»    «(·´¯`·.·÷×"_qs;
-    QTest::newRow("not trimmed") << u" Pe "_qs << 1 << 3 << u"¨°o.O  Pe  O.o°¨"_qs;
-    QTest::newRow("last character converted") << u"ab"_qs << 2 << 8 << u"Øº°‘¨ âb ¨‘°ºØ"_qs;
-    QTest::newRow("pair 45 ends in ó") << u"hm"_qs << 2 << 45 << u"óºº'ººóº*ºó hm óºº'ººóº*ºó"_qs;
-    QTest::newRow("pair 25, (F) in glyphs") << u"hh"_qs << 2 << 25 << u"•°¤*(¯`°(ƒ)( hh )(ƒ)°´¯)*¤°•"_qs;
-    QTest::newRow("pair 24, l in glyphs") << u"hh"_qs << 2 << 24 << u"°£||£° hh °£||£°"_qs;
-    QTest::newRow("pair 48, a double quote") << u"xy"_qs << 1 << 48 << u"°¨¨°º\"°¨¨° xy °¨¨°º\"°¨¨°"_qs;
-    QTest::newRow("pair 49, the last") << u"Pepe"_qs << 1 << 49 << u"**´¯`**´¯`** Pepe **´¯`**´¯`**"_qs;
-    QTest::newRow("digits in glyphs") << u"0123456789"_qs << 2 << 3 << u"¨°ó.Ø º¹²³456789 Ø.ó°¨"_qs;
-    QTest::newRow("small letters in glyphs")
-        << u"abcdefghijklmnopqrstuvwxyzñ"_qs << 2 << 3 << u"¨°ó.Ø âb©dèƒghïjk£mñóÞqrš†ûvw×ÿzñ Ø.ó°¨"_qs;
-    QTest::newRow("capitals in glyphs") << u"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ"_qs << 2 << 3
-                                        << u"¨°ó.Ø ÂßÇÐ€ƒGHÍJK¦MÑØþQR§TÛVW×¥ZÑ Ø.ó°¨"_qs;
-    QTest::newRow("an emoji and a letter") << u"😀x"_qs << 2 << 3 << u"¨°ó.Ø 😀× Ø.ó°¨"_qs;
-    QTest::newRow("two emoji are two characters") << u"😀😀"_qs << 1 << 3 << u"¨°o.O 😀😀 O.o°¨"_qs;
-    QTest::newRow("CJK and a combining mark") << u"日本e\u0301"_qs << 2 << 3 << u"¨°ó.Ø 日本è\u0301 Ø.ó°¨"_qs;
+    QTest::newRow("Pepe, par 3, Tipo 1") << u"Pepe"_s << 1 << 3 << u"¨°o.O Pepe O.o°¨"_s;
+    QTest::newRow("Pepe, par 3, Tipo 2") << u"Pepe"_s << 2 << 3 << u"¨°ó.Ø þèÞè Ø.ó°¨"_s;
+    QTest::newRow("dos caracteres") << u"ab"_s << 1 << 0 << u"×÷·.·´¯`·)» ab «(·´¯`·.·÷×"_s;
+    QTest::newRow("dos espacios") << u"  "_s << 1 << 0 << u"×÷·.·´¯`·)»    «(·´¯`·.·÷×"_s;
+    QTest::newRow("sin recortar") << u" Pe "_s << 1 << 3 << u"¨°o.O  Pe  O.o°¨"_s;
+    QTest::newRow("el último carácter convertido") << u"ab"_s << 2 << 8 << u"Øº°‘¨ âb ¨‘°ºØ"_s;
+    QTest::newRow("el par 45 acaba en ó") << u"hm"_s << 2 << 45 << u"óºº'ººóº*ºó hm óºº'ººóº*ºó"_s;
+    QTest::newRow("par 25, (F) en glifos") << u"hh"_s << 2 << 25 << u"•°¤*(¯`°(ƒ)( hh )(ƒ)°´¯)*¤°•"_s;
+    QTest::newRow("par 24, l en glifos") << u"hh"_s << 2 << 24 << u"°£||£° hh °£||£°"_s;
+    QTest::newRow("par 48, unas comillas") << u"xy"_s << 1 << 48 << u"°¨¨°º\"°¨¨° xy °¨¨°º\"°¨¨°"_s;
+    QTest::newRow("par 49, el último") << u"Pepe"_s << 1 << 49 << u"**´¯`**´¯`** Pepe **´¯`**´¯`**"_s;
+    QTest::newRow("cifras en glifos") << u"0123456789"_s << 2 << 3 << u"¨°ó.Ø º¹²³456789 Ø.ó°¨"_s;
+    QTest::newRow("minúsculas en glifos")
+        << u"abcdefghijklmnopqrstuvwxyzñ"_s << 2 << 3 << u"¨°ó.Ø âb©dèƒghïjk£mñóÞqrš†ûvw×ÿzñ Ø.ó°¨"_s;
+    QTest::newRow("mayúsculas en glifos")
+        << u"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ"_s << 2 << 3 << u"¨°ó.Ø ÂßÇÐ€ƒGHÍJK¦MÑØþQR§TÛVW×¥ZÑ Ø.ó°¨"_s;
+    QTest::newRow("un emoji y una letra") << u"😀x"_s << 2 << 3 << u"¨°ó.Ø 😀× Ø.ó°¨"_s;
+    QTest::newRow("dos emoji son dos caracteres") << u"😀😀"_s << 1 << 3 << u"¨°o.O 😀😀 O.o°¨"_s;
+    QTest::newRow("CJK y una marca combinante") << u"日本e\u0301"_s << 2 << 3 << u"¨°ó.Ø 日本è\u0301 Ø.ó°¨"_s;
 }
 
 void TstNickRapido::crearAdorno()
@@ -267,7 +279,7 @@ void TstNickRapido::crearAdorno()
 
 void TstNickRapido::cursorTrasPulsar_data()
 {
-    QTest::addColumn<QString>("boton");
+    QTest::addColumn<Boton>("boton");
     QTest::addColumn<bool>("entrarConTab");
     QTest::addColumn<QTestEventList>("teclas");
     QTest::addColumn<int>("cursor");
@@ -290,15 +302,15 @@ void TstNickRapido::cursorTrasPulsar_data()
     QTestEventList todo;
     todo.addKeyClick(Qt::Key_A, Qt::ControlModifier);
 
-    for (const QString& boton : {u"Crear adorno"_qs, u"Copiar"_qs}) {
-        const auto fila = [&boton](const char* caso) { return (boton + u", "_qs + QLatin1String(caso)).toUtf8(); };
-        QTest::newRow(fila("caret at the end").constData()) << boton << false << nada << 4;
-        QTest::newRow(fila("caret after Pe").constData()) << boton << false << trasPe << 2;
-        QTest::newRow(fila("caret at the start").constData()) << boton << false << alInicio << 0;
-        QTest::newRow(fila("selection made forwards").constData()) << boton << false << seleccionHaciaDelante << 2;
-        QTest::newRow(fila("selection made backwards").constData()) << boton << false << seleccionHaciaAtras << 1;
-        QTest::newRow(fila("all selected with Ctrl+A").constData()) << boton << false << todo << 0;
-        QTest::newRow(fila("entered with Tab").constData()) << boton << true << nada << 0;
+    for (const auto& [boton, nombre] :
+        {std::pair {Boton::CrearAdorno, "Crear adorno"}, std::pair {Boton::Copiar, "Copiar"}}) {
+        QTest::addRow("%s, cursor al final", nombre) << boton << false << nada << 4;
+        QTest::addRow("%s, cursor tras Pe", nombre) << boton << false << trasPe << 2;
+        QTest::addRow("%s, cursor al principio", nombre) << boton << false << alInicio << 0;
+        QTest::addRow("%s, selección hacia delante", nombre) << boton << false << seleccionHaciaDelante << 2;
+        QTest::addRow("%s, selección hacia atrás", nombre) << boton << false << seleccionHaciaAtras << 1;
+        QTest::addRow("%s, todo elegido con Ctrl+A", nombre) << boton << false << todo << 0;
+        QTest::addRow("%s, entrando con Tab", nombre) << boton << true << nada << 0;
     }
 }
 
@@ -306,16 +318,16 @@ void TstNickRapido::cursorTrasPulsar_data()
 // stood, or at the start of what was selected.
 void TstNickRapido::cursorTrasPulsar()
 {
-    QFETCH(QString, boton);
+    QFETCH(Boton, boton);
     QFETCH(bool, entrarConTab);
     QFETCH(QTestEventList, teclas);
     QFETCH(int, cursor);
 
-    const QString nick = u"Pepe"_qs;
+    const QString nick = u"Pepe"_s;
     EscribirNick(nick);
     Sortear(3);
     Pulsar(ventana_->BtnCrearAdorno);
-    const QString previa = u"¨°o.O Pepe O.o°¨"_qs;
+    const QString previa = u"¨°o.O Pepe O.o°¨"_s;
     QCOMPARE(ventana_->TxtPrevAdorno2->text(), previa);
     QGuiApplication::clipboard()->clear();
 
@@ -329,18 +341,28 @@ void TstNickRapido::cursorTrasPulsar()
     teclas.simulate(ventana_->TxtNick);
 
     Sortear(7);
-    Pulsar(boton == u"Copiar" ? ventana_->BtnCopiar2 : ventana_->BtnCrearAdorno);
+    QPushButton* pulsado = nullptr;
+    QString previaDespues;
+    switch (boton) {
+    case Boton::CrearAdorno:
+        pulsado = ventana_->BtnCrearAdorno;
+        previaDespues = u"(¯`·._) Pepe (¯`·._)"_s;
+        break;
+    case Boton::Copiar:
+        pulsado = ventana_->BtnCopiar2;
+        previaDespues = previa;
+        break;
+    }
+    QVERIFY2(pulsado, "a button this test does not know");
+    Pulsar(pulsado);
 
     QCOMPARE(QApplication::focusWidget(), ventana_->TxtNick);
     QCOMPARE(ventana_->TxtNick->text(), nick);
     QVERIFY(!ventana_->TxtNick->hasSelectedText());
     QCOMPARE(ventana_->TxtNick->cursorPosition(), cursor);
-    if (boton == u"Copiar") {
-        QCOMPARE(ventana_->TxtPrevAdorno2->text(), previa);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), previaDespues);
+    if (boton == Boton::Copiar)
         QCOMPARE(QGuiApplication::clipboard()->text(), previa);
-    } else {
-        QCOMPARE(ventana_->TxtPrevAdorno2->text(), u"(¯`·._) Pepe (¯`·._)"_qs);
-    }
 }
 
 void TstNickRapido::aviso_data()
@@ -351,15 +373,15 @@ void TstNickRapido::aviso_data()
     QTest::addColumn<bool>("entrarConTab");
     QTest::addColumn<int>("cursor");
 
-    QTest::newRow("empty nick, empty preview") << QString() << false << 1 << false << 0;
-    QTest::newRow("empty nick after a nick was made") << QString() << true << 1 << false << 0;
-    QTest::newRow("empty nick in Tipo 2") << QString() << true << 2 << false << 0;
-    QTest::newRow("one letter") << u"P"_qs << false << 1 << false << 1;
-    QTest::newRow("one letter after a nick was made in Tipo 2") << u"P"_qs << true << 2 << false << 1;
-    QTest::newRow("one letter, selected by Tab") << u"P"_qs << true << 1 << true << 1;
-    QTest::newRow("one space") << u" "_qs << true << 1 << false << 1;
+    QTest::newRow("nick vacío, previa vacía") << QString() << false << 1 << false << 0;
+    QTest::newRow("nick vacío tras crear un nick") << QString() << true << 1 << false << 0;
+    QTest::newRow("nick vacío en Tipo 2") << QString() << true << 2 << false << 0;
+    QTest::newRow("una letra") << u"P"_s << false << 1 << false << 1;
+    QTest::newRow("una letra tras crear un nick en Tipo 2") << u"P"_s << true << 2 << false << 1;
+    QTest::newRow("una letra, elegida con Tab") << u"P"_s << true << 1 << true << 1;
+    QTest::newRow("un espacio") << u" "_s << true << 1 << false << 1;
     // One character, two UTF-16 units.
-    QTest::newRow("one emoji") << u"😀"_qs << true << 2 << false << 2;
+    QTest::newRow("un emoji") << u"😀"_s << true << 2 << false << 2;
 }
 
 void TstNickRapido::aviso()
@@ -373,7 +395,7 @@ void TstNickRapido::aviso()
     if (tipo == 2)
         ElegirTipo(2);
     if (conPrevia) {
-        EscribirNick(u"Pepe"_qs);
+        EscribirNick(u"Pepe"_s);
         Sortear(3);
         Pulsar(ventana_->BtnCrearAdorno);
         QTest::keyClick(ventana_->TxtNick, Qt::Key_A, Qt::ControlModifier);
@@ -396,11 +418,11 @@ void TstNickRapido::aviso()
 
     QVERIFY(aviso.visto);
     QCOMPARE(aviso.icono, QMessageBox::Warning);
-    QCOMPARE(aviso.titulo, u"Orlaveta"_qs);
+    QCOMPARE(aviso.titulo, u"Orlaveta"_s);
     QCOMPARE(aviso.titulo, ventana_->AppName);
     QCOMPARE(aviso.texto, TextoDelAviso);
     QCOMPARE(aviso.estandar, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(aviso.botones, QStringList {u"Aceptar"_qs});
+    QCOMPARE(aviso.botones, QStringList {u"Aceptar"_s});
     QCOMPARE(aviso.dueno, ventana_.get());
     QCOMPARE(aviso.modalidad, Qt::ApplicationModal);
 
@@ -423,22 +445,22 @@ void TstNickRapido::cambioDeEstilo_data()
     QTest::addColumn<QString>("tipo2");
     QTest::addColumn<QString>("deVueltaATipo1");
 
-    QTest::newRow("Pepe, there and back")
-        << u"Pepe"_qs << 3 << u"¨°o.O Pepe O.o°¨"_qs << u"¨°ó.Ø þèÞè Ø.ó°¨"_qs << u"¨°o.O Pepe O.o°¨"_qs;
-    QTest::newRow("º of an ornament comes back as 0")
-        << u"xy"_qs << 4 << u"<º))))><.·´¯`·. xy .·´¯`·.><((((º>"_qs << u"<º))))><.·´¯`·. ×ÿ .·´¯`·.><((((º>"_qs
-        << u"<0))))><.·´¯`·. xy .·´¯`·.><((((0>"_qs;
-    QTest::newRow("× of an ornament comes back as x")
-        << u"ab"_qs << 0 << u"×÷·.·´¯`·)» ab «(·´¯`·.·÷×"_qs << u"×÷·.·´¯`·)» âb «(·´¯`·.·÷×"_qs
-        << u"x÷·.·´¯`·)» ab «(·´¯`·.·÷x"_qs;
-    QTest::newRow("² ³ º come back as digits")
-        << u"Pepe"_qs << 12 << u"~²ºº²~ Pepe ~²ºº³~"_qs << u"~²ºº²~ þèÞè ~²ºº³~"_qs << u"~2002~ Pepe ~2003~"_qs;
-    QTest::newRow("F and X come back small")
-        << u"FX"_qs << 3 << u"¨°o.O FX O.o°¨"_qs << u"¨°ó.Ø ƒ× Ø.ó°¨"_qs << u"¨°o.O fx O.o°¨"_qs;
-    QTest::newRow("glyphs typed in the nick turn plain")
-        << u"ñu£"_qs << 3 << u"¨°o.O ñu£ O.o°¨"_qs << u"¨°ó.Ø ñû£ Ø.ó°¨"_qs << u"¨°o.O nul O.o°¨"_qs;
-    QTest::newRow("an emoji stays") << u"a😀"_qs << 3 << u"¨°o.O a😀 O.o°¨"_qs << u"¨°ó.Ø â😀 Ø.ó°¨"_qs
-                                    << u"¨°o.O a😀 O.o°¨"_qs;
+    QTest::newRow("Pepe, ida y vuelta") << u"Pepe"_s << 3 << u"¨°o.O Pepe O.o°¨"_s << u"¨°ó.Ø þèÞè Ø.ó°¨"_s
+                                        << u"¨°o.O Pepe O.o°¨"_s;
+    QTest::newRow("la º de un adorno vuelve como 0")
+        << u"xy"_s << 4 << u"<º))))><.·´¯`·. xy .·´¯`·.><((((º>"_s << u"<º))))><.·´¯`·. ×ÿ .·´¯`·.><((((º>"_s
+        << u"<0))))><.·´¯`·. xy .·´¯`·.><((((0>"_s;
+    QTest::newRow("el × de un adorno vuelve como x")
+        << u"ab"_s << 0 << u"×÷·.·´¯`·)» ab «(·´¯`·.·÷×"_s << u"×÷·.·´¯`·)» âb «(·´¯`·.·÷×"_s
+        << u"x÷·.·´¯`·)» ab «(·´¯`·.·÷x"_s;
+    QTest::newRow("² ³ º vuelven como cifras")
+        << u"Pepe"_s << 12 << u"~²ºº²~ Pepe ~²ºº³~"_s << u"~²ºº²~ þèÞè ~²ºº³~"_s << u"~2002~ Pepe ~2003~"_s;
+    QTest::newRow("F y X vuelven en minúscula")
+        << u"FX"_s << 3 << u"¨°o.O FX O.o°¨"_s << u"¨°ó.Ø ƒ× Ø.ó°¨"_s << u"¨°o.O fx O.o°¨"_s;
+    QTest::newRow("los glifos tecleados en el nick vuelven sencillos")
+        << u"ñu£"_s << 3 << u"¨°o.O ñu£ O.o°¨"_s << u"¨°ó.Ø ñû£ Ø.ó°¨"_s << u"¨°o.O nul O.o°¨"_s;
+    QTest::newRow("un emoji se queda") << u"a😀"_s << 3 << u"¨°o.O a😀 O.o°¨"_s << u"¨°ó.Ø â😀 Ø.ó°¨"_s
+                                       << u"¨°o.O a😀 O.o°¨"_s;
 }
 
 void TstNickRapido::cambioDeEstilo()
@@ -465,7 +487,7 @@ void TstNickRapido::mismoParEnTipo2_data()
 {
     QTest::addColumn<int>("par");
     for (int par = 0; par < static_cast<int>(orlaveta::NumeroDeAdornos); ++par)
-        QTest::newRow(qPrintable(u"pair %1"_qs.arg(par))) << par;
+        QTest::newRow(qPrintable(u"par %1"_s.arg(par))) << par;
 }
 
 // Made in "Tipo 2" or made in "Tipo 1" and then switched, the same pair gives the same text.
@@ -473,7 +495,7 @@ void TstNickRapido::mismoParEnTipo2()
 {
     QFETCH(int, par);
 
-    EscribirNick(u"Pepe Ñandú 0123 xyz FX"_qs);
+    EscribirNick(u"Pepe Ñandú 0123 xyz FX"_s);
     Sortear(static_cast<std::size_t>(par));
     Pulsar(ventana_->BtnCrearAdorno);
     const QString enTipo1 = ventana_->TxtPrevAdorno2->text();
@@ -481,22 +503,22 @@ void TstNickRapido::mismoParEnTipo2()
     const QString cambiado = ventana_->TxtPrevAdorno2->text();
     Pulsar(ventana_->BtnCrearAdorno);
     QCOMPARE(ventana_->TxtPrevAdorno2->text(), cambiado);
-    QVERIFY(enTipo1.contains(u"Pepe Ñandú 0123 xyz FX"_qs));
-    QVERIFY(cambiado.contains(u"þèÞè Ñâñdú º¹²³ ×ÿz ƒ×"_qs));
+    QVERIFY(enTipo1.contains(u"Pepe Ñandú 0123 xyz FX"_s));
+    QVERIFY(cambiado.contains(u"þèÞè Ñâñdú º¹²³ ×ÿz ƒ×"_s));
 }
 
 void TstNickRapido::estiloConPreviaVacia_data()
 {
     QTest::addColumn<bool>("conTeclado");
-    QTest::newRow("by mouse") << false;
-    QTest::newRow("by arrow keys") << true;
+    QTest::newRow("con el ratón") << false;
+    QTest::newRow("con las flechas") << true;
 }
 
 void TstNickRapido::estiloConPreviaVacia()
 {
     QFETCH(bool, conTeclado);
 
-    EscribirNick(u"Pepe"_qs);
+    EscribirNick(u"Pepe"_s);
     for (int tipo : {2, 1, 2, 1}) {
         if (conTeclado) {
             QRadioButton* marcado = tipo == 2 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
@@ -508,7 +530,7 @@ void TstNickRapido::estiloConPreviaVacia()
         QCOMPARE(ventana_->RadBtnTipo2->isChecked(), tipo == 2);
         QVERIFY(ventana_->TxtPrevAdorno2->text().isEmpty());
     }
-    QCOMPARE(ventana_->TxtNick->text(), u"Pepe"_qs);
+    QCOMPARE(ventana_->TxtNick->text(), u"Pepe"_s);
 }
 
 void TstNickRapido::estiloYaElegido_data()
@@ -516,10 +538,10 @@ void TstNickRapido::estiloYaElegido_data()
     QTest::addColumn<int>("tipo");
     QTest::addColumn<bool>("conEspacio");
 
-    QTest::newRow("Tipo 1 clicked again") << 1 << false;
-    QTest::newRow("Tipo 1, Space on it") << 1 << true;
-    QTest::newRow("Tipo 2 clicked again") << 2 << false;
-    QTest::newRow("Tipo 2, Space on it") << 2 << true;
+    QTest::newRow("clic otra vez en Tipo 1") << 1 << false;
+    QTest::newRow("Tipo 1, Espacio en él") << 1 << true;
+    QTest::newRow("clic otra vez en Tipo 2") << 2 << false;
+    QTest::newRow("Tipo 2, Espacio en él") << 2 << true;
 }
 
 // Choosing the style that is already chosen converts nothing. The preview is made so that a
@@ -530,13 +552,13 @@ void TstNickRapido::estiloYaElegido()
     QFETCH(int, tipo);
     QFETCH(bool, conEspacio);
 
-    EscribirNick(u"xy"_qs);
+    EscribirNick(u"xy"_s);
     Sortear(4);
     Pulsar(ventana_->BtnCrearAdorno);
     QRadioButton* boton = tipo == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
     if (tipo == 2) {
         ElegirTipo(2);
-        ventana_->TxtPrevAdorno2->setText(u"Pepe"_qs);
+        ventana_->TxtPrevAdorno2->setText(u"Pepe"_s);
     }
     const QString previa = ventana_->TxtPrevAdorno2->text();
 
@@ -555,13 +577,13 @@ void TstNickRapido::estiloYaElegido()
 void TstNickRapido::flechas_data()
 {
     QTest::addColumn<int>("desde");
-    QTest::addColumn<int>("tecla");
+    QTest::addColumn<Qt::Key>("tecla");
     QTest::addColumn<int>("hasta");
 
-    for (int tecla : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
-        const QString nombre = QKeySequence(tecla).toString();
-        QTest::newRow(qPrintable(u"Tipo 1, "_qs + nombre)) << 1 << tecla << 2;
-        QTest::newRow(qPrintable(u"Tipo 2, "_qs + nombre)) << 2 << tecla << 1;
+    for (const auto& [tecla, nombre] : {std::pair {Qt::Key_Right, "derecha"}, std::pair {Qt::Key_Down, "abajo"},
+             std::pair {Qt::Key_Left, "izquierda"}, std::pair {Qt::Key_Up, "arriba"}}) {
+        QTest::addRow("Tipo 1, flecha %s", nombre) << 1 << tecla << 2;
+        QTest::addRow("Tipo 2, flecha %s", nombre) << 2 << tecla << 1;
     }
 }
 
@@ -569,10 +591,10 @@ void TstNickRapido::flechas_data()
 void TstNickRapido::flechas()
 {
     QFETCH(int, desde);
-    QFETCH(int, tecla);
+    QFETCH(Qt::Key, tecla);
     QFETCH(int, hasta);
 
-    EscribirNick(u"Pepe"_qs);
+    EscribirNick(u"Pepe"_s);
     Sortear(3);
     Pulsar(ventana_->BtnCrearAdorno);
     ElegirTipo(desde);
@@ -580,55 +602,72 @@ void TstNickRapido::flechas()
     QRadioButton* destino = hasta == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
     QCOMPARE(QApplication::focusWidget(), origen);
 
-    QTest::keyClick(origen, static_cast<Qt::Key>(tecla));
+    QTest::keyClick(origen, tecla);
 
     QVERIFY(destino->isChecked());
     QVERIFY(!origen->isChecked());
     QCOMPARE(QApplication::focusWidget(), destino);
-    QCOMPARE(ventana_->TxtPrevAdorno2->text(), hasta == 1 ? u"¨°o.O Pepe O.o°¨"_qs : u"¨°ó.Ø þèÞè Ø.ó°¨"_qs);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), hasta == 1 ? u"¨°o.O Pepe O.o°¨"_s : u"¨°ó.Ø þèÞè Ø.ó°¨"_s);
 }
 
 void TstNickRapido::paradaDeTab_data()
 {
-    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QList<PasoDeEstilo>>("pasos");
     QTest::addColumn<int>("parada");
 
-    QTest::newRow("at start") << QStringList {} << 1;
-    QTest::newRow("Tipo 2 clicked") << QStringList {u"clic 2"_qs} << 2;
-    QTest::newRow("Tipo 2 then Tipo 1 clicked") << QStringList {u"clic 2"_qs, u"clic 1"_qs} << 1;
-    QTest::newRow("arrow from Tipo 1") << QStringList {u"clic 1"_qs, u"flecha"_qs} << 2;
-    QTest::newRow("arrow there and back") << QStringList {u"clic 1"_qs, u"flecha"_qs, u"flecha"_qs} << 1;
-    QTest::newRow("Tipo 2 focused last, Tipo 1 checked by arrow") << QStringList {u"clic 2"_qs, u"flecha"_qs} << 1;
-    QTest::newRow("Tipo 2 clicked, focus left by Tab") << QStringList {u"clic 2"_qs, u"tab"_qs} << 2;
+    using enum PasoDeEstilo;
+    QTest::newRow("al empezar") << QList<PasoDeEstilo> {} << 1;
+    QTest::newRow("clic en Tipo 2") << QList {ClicTipo2} << 2;
+    QTest::newRow("clic en Tipo 2 y luego en Tipo 1") << QList {ClicTipo2, ClicTipo1} << 1;
+    QTest::newRow("flecha desde Tipo 1") << QList {ClicTipo1, Flecha} << 2;
+    QTest::newRow("flecha de ida y vuelta") << QList {ClicTipo1, Flecha, Flecha} << 1;
+    QTest::newRow("Tipo 2 con el foco, Tipo 1 marcado con flecha") << QList {ClicTipo2, Flecha} << 1;
+    QTest::newRow("clic en Tipo 2, foco fuera con Tab") << QList {ClicTipo2, Tab} << 2;
     // The press gives Tipo 2 the focus, the release away from it checks nothing.
-    QTest::newRow("Tipo 2 pressed, released away") << QStringList {u"pulsar 2 y salir"_qs} << 1;
-    QTest::newRow("Tipo 1 pressed, released away") << QStringList {u"clic 2"_qs, u"pulsar 1 y salir"_qs} << 2;
+    QTest::newRow("Tipo 2 pulsado, soltado fuera") << QList {PulsarTipo2YSoltarFuera} << 1;
+    QTest::newRow("Tipo 1 pulsado, soltado fuera") << QList {ClicTipo2, PulsarTipo1YSoltarFuera} << 2;
 }
 
 // The two styles are one tab stop, at the checked one, from either side.
 void TstNickRapido::paradaDeTab()
 {
-    QFETCH(QStringList, pasos);
+    QFETCH(QList<PasoDeEstilo>, pasos);
     QFETCH(int, parada);
 
-    for (const QString& paso : pasos) {
+    // The press gives the button the focus; the release away from it checks nothing.
+    const auto pulsarYSoltarFuera = [](QRadioButton* boton) {
+        const bool marcado = boton->isChecked();
+        QTest::mousePress(boton, Qt::LeftButton, {}, boton->rect().center());
+        QCOMPARE(QApplication::focusWidget(), boton);
+        QTest::mouseRelease(boton, Qt::LeftButton, {}, QPoint(-20, -20));
+        QCOMPARE(boton->isChecked(), marcado);
+    };
+    for (const PasoDeEstilo paso : pasos) {
         QWidget* foco = QApplication::focusWidget();
-        if (paso == u"clic 1")
+        switch (paso) {
+        case PasoDeEstilo::ClicTipo1:
             ElegirTipo(1);
-        else if (paso == u"clic 2")
+            continue;
+        case PasoDeEstilo::ClicTipo2:
             ElegirTipo(2);
-        else if (paso == u"flecha")
+            continue;
+        case PasoDeEstilo::Flecha:
             QTest::keyClick(foco, Qt::Key_Right);
-        else if (paso.startsWith(u"pulsar")) {
-            QRadioButton* boton = paso == u"pulsar 1 y salir" ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
-            const bool marcado = boton->isChecked();
-            QTest::mousePress(boton, Qt::LeftButton, {}, boton->rect().center());
-            QCOMPARE(QApplication::focusWidget(), boton);
-            QTest::mouseRelease(boton, Qt::LeftButton, {}, QPoint(-20, -20));
-            QCOMPARE(boton->isChecked(), marcado);
-        } else
+            continue;
+        case PasoDeEstilo::Tab:
             QTest::keyClick(foco, Qt::Key_Tab);
+            continue;
+        case PasoDeEstilo::PulsarTipo1YSoltarFuera:
+            pulsarYSoltarFuera(ventana_->RadBtnTipo1);
+            continue;
+        case PasoDeEstilo::PulsarTipo2YSoltarFuera:
+            pulsarYSoltarFuera(ventana_->RadBtnTipo2);
+            continue;
+        }
+        QFAIL(qPrintable(u"a step this test does not know: %1"_s.arg(int(paso))));
     }
+    if (QTest::currentTestFailed())
+        return;
     QRadioButton* esperado = parada == 1 ? ventana_->RadBtnTipo1 : ventana_->RadBtnTipo2;
     QVERIFY(esperado->isChecked());
 
@@ -777,13 +816,16 @@ void TstNickRapido::copiarPreviaVacia()
 void TstNickRapido::intro_data()
 {
     QTest::addColumn<QString>("nick");
-    QTest::addColumn<int>("tecla");
-    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QTestEventList>("tecla");
 
-    for (const QString& nick : {u"Pepe"_qs, u"P"_qs, QString()}) {
-        const QString caso = nick.isEmpty() ? u"empty nick"_qs : nick;
-        QTest::newRow(qPrintable(caso + u", Return"_qs)) << nick << int(Qt::Key_Return) << int(Qt::NoModifier);
-        QTest::newRow(qPrintable(caso + u", keypad Enter"_qs)) << nick << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTestEventList intro;
+    intro.addKeyClick(Qt::Key_Return);
+    QTestEventList introNumerico;
+    introNumerico.addKeyClick(Qt::Key_Enter, Qt::KeypadModifier);
+    for (const QString& nick : {u"Pepe"_s, u"P"_s, QString()}) {
+        const QString caso = nick.isEmpty() ? u"nick vacío"_s : nick;
+        QTest::addRow("%s, Intro", qPrintable(caso)) << nick << intro;
+        QTest::addRow("%s, Intro del teclado numérico", qPrintable(caso)) << nick << introNumerico;
     }
 }
 
@@ -791,8 +833,7 @@ void TstNickRapido::intro_data()
 void TstNickRapido::intro()
 {
     QFETCH(QString, nick);
-    QFETCH(int, tecla);
-    QFETCH(int, modificadores);
+    QFETCH(QTestEventList, tecla);
 
     EscribirNick(nick);
     ventana_->TxtNick->setCursorPosition(static_cast<int>(nick.size() / 2));
@@ -802,7 +843,7 @@ void TstNickRapido::intro()
     QSignalSpy pulsado(ventana_->BtnCrearAdorno, &QPushButton::clicked);
 
     const Aviso aviso = VigilarAviso([&] {
-        QTest::keyClick(ventana_->TxtNick, static_cast<Qt::Key>(tecla), Qt::KeyboardModifiers(modificadores));
+        tecla.simulate(ventana_->TxtNick);
         QTest::qWait(50);
     });
 
@@ -825,16 +866,16 @@ void TstNickRapido::pegarVariasLineas_data()
     QTest::addColumn<QString>("despues");
     QTest::addColumn<int>("cursor");
 
-    QTest::newRow("LF") << QString() << 0 << 0 << u"uno\ndos\ntres"_qs << u"uno"_qs << 3;
-    QTest::newRow("CR LF") << QString() << 0 << 0 << u"uno\r\ndos"_qs << u"uno"_qs << 3;
-    QTest::newRow("CR") << QString() << 0 << 0 << u"uno\rdos"_qs << u"uno"_qs << 3;
-    QTest::newRow("paragraph separator") << QString() << 0 << 0 << u"uno\u2029dos"_qs << u"uno"_qs << 3;
-    QTest::newRow("line separator") << QString() << 0 << 0 << u"uno\u2028dos"_qs << u"uno"_qs << 3;
-    QTest::newRow("trailing line break") << QString() << 0 << 0 << u"Pepe\n"_qs << u"Pepe"_qs << 4;
-    QTest::newRow("into the middle") << u"AB"_qs << 1 << 0 << u"uno\ndos"_qs << u"AunoB"_qs << 4;
-    QTest::newRow("starting with a line break") << u"AB"_qs << 2 << 0 << u"\ndos"_qs << u"AB"_qs << 2;
-    QTest::newRow("over a selection") << u"Pepe"_qs << 1 << 2 << u"x😀\ny"_qs << u"Px😀e"_qs << 4;
-    QTest::newRow("one line stays whole") << u"AB"_qs << 1 << 0 << u"uno dos"_qs << u"Auno dosB"_qs << 8;
+    QTest::newRow("LF") << QString() << 0 << 0 << u"uno\ndos\ntres"_s << u"uno"_s << 3;
+    QTest::newRow("CR LF") << QString() << 0 << 0 << u"uno\r\ndos"_s << u"uno"_s << 3;
+    QTest::newRow("CR") << QString() << 0 << 0 << u"uno\rdos"_s << u"uno"_s << 3;
+    QTest::newRow("separador de párrafo") << QString() << 0 << 0 << u"uno\u2029dos"_s << u"uno"_s << 3;
+    QTest::newRow("separador de línea") << QString() << 0 << 0 << u"uno\u2028dos"_s << u"uno"_s << 3;
+    QTest::newRow("salto de línea al final") << QString() << 0 << 0 << u"Pepe\n"_s << u"Pepe"_s << 4;
+    QTest::newRow("en medio") << u"AB"_s << 1 << 0 << u"uno\ndos"_s << u"AunoB"_s << 4;
+    QTest::newRow("empezando con un salto de línea") << u"AB"_s << 2 << 0 << u"\ndos"_s << u"AB"_s << 2;
+    QTest::newRow("sobre una selección") << u"Pepe"_s << 1 << 2 << u"x😀\ny"_s << u"Px😀e"_s << 4;
+    QTest::newRow("una línea queda entera") << u"AB"_s << 1 << 0 << u"uno dos"_s << u"Auno dosB"_s << 8;
 }
 
 void TstNickRapido::pegarVariasLineas()
@@ -870,7 +911,7 @@ void TstNickRapido::nickLargo()
 {
     QFETCH(int, tipo);
 
-    const QString nick = Repetido(u"Pep😀"_qs, 25000);
+    const QString nick = Repetido(u"Pep😀"_s, 25000);
     QCOMPARE(CaracteresHasta(nick, nick.size()), std::size_t {100000});
     if (tipo == 2)
         ElegirTipo(2);
@@ -883,7 +924,7 @@ void TstNickRapido::nickLargo()
     Sortear(3);
     Pulsar(ventana_->BtnCrearAdorno);
     const QString esperado
-        = tipo == 1 ? u"¨°o.O "_qs + nick + u" O.o°¨"_qs : u"¨°ó.Ø "_qs + Repetido(u"þèÞ😀"_qs, 25000) + u" Ø.ó°¨"_qs;
+        = tipo == 1 ? u"¨°o.O "_s + nick + u" O.o°¨"_s : u"¨°ó.Ø "_s + Repetido(u"þèÞ😀"_s, 25000) + u" Ø.ó°¨"_s;
     QCOMPARE(ventana_->TxtPrevAdorno2->text().size(), esperado.size());
     QVERIFY(ventana_->TxtPrevAdorno2->text() == esperado);
 
@@ -900,10 +941,10 @@ void TstNickRapido::clicEnCampo_data()
     QTest::addColumn<bool>("enLaPrevia");
     QTest::addColumn<bool>("alFinal");
 
-    QTest::newRow("nick, at the start") << false << false;
-    QTest::newRow("nick, past the end") << false << true;
-    QTest::newRow("preview, at the start") << true << false;
-    QTest::newRow("preview, past the end") << true << true;
+    QTest::newRow("nick, al principio") << false << false;
+    QTest::newRow("nick, pasado el final") << false << true;
+    QTest::newRow("previa, al principio") << true << false;
+    QTest::newRow("previa, pasado el final") << true << true;
 }
 
 // A click into a field from another control places the caret and selects nothing.
@@ -912,7 +953,7 @@ void TstNickRapido::clicEnCampo()
     QFETCH(bool, enLaPrevia);
     QFETCH(bool, alFinal);
 
-    EscribirNick(u"Pepe"_qs);
+    EscribirNick(u"Pepe"_s);
     Sortear(3);
     Pulsar(ventana_->BtnCrearAdorno);
     QTest::mouseClick(ventana_->MemoPrevAdorno1->viewport(), Qt::LeftButton);
@@ -931,7 +972,7 @@ void TstNickRapido::clicEnCampo()
 // result is the nick between one of the pairs.
 void TstNickRapido::sorteoEnCadaPulsacion()
 {
-    EscribirNick(u"Pepe"_qs);
+    EscribirNick(u"Pepe"_s);
     QSet<QString> posibles;
     for (std::size_t par = 0; par < orlaveta::NumeroDeAdornos; ++par)
         posibles.insert(AQString(orlaveta::ComponerNick(par, U"Pepe")));
@@ -950,8 +991,8 @@ int main(int argc, char* argv[])
     QApplication aplicacion(argc, argv);
     // As the program does: Qt's own texts, the message box's button among them, in Spanish.
     QTranslator traductor;
-    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
-        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), u"qtbase"_s, u"_"_s,
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (TraduccionCargada)
         QCoreApplication::installTranslator(&traductor);
     TstNickRapido prueba;

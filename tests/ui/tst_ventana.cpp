@@ -27,9 +27,11 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString Titulo = QStringLiteral("Orlaveta 1.0.4 (Build 2)");
+const QString Titulo = u"Orlaveta 1.0.4 (Build 2)"_s;
 
 // The design's rectangles are for a font whose line is 13 pixels high.
 int Escalado(const QWidget* ventana, int longitud)
@@ -37,7 +39,12 @@ int Escalado(const QWidget* ventana, int longitud)
     return qRound(longitud * QFontMetrics(ventana->font()).height() / 13.0);
 }
 
+// The ways out of the program that fin takes.
+enum class Salida { MenuConElRaton, MenuConTeclas, BotonDeCerrar };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Salida)
 
 class TstVentana : public QObject {
     Q_OBJECT
@@ -85,10 +92,10 @@ void TstVentana::cleanup()
 void TstVentana::identidad()
 {
     QCOMPARE(FrmPrincipal, ventana_.get());
-    QCOMPARE(ventana_->AppName, QStringLiteral("Orlaveta"));
-    QCOMPARE(ventana_->AppVersion, QStringLiteral("1.0.4 (Build 2)"));
-    QCOMPARE(ventana_->AppAuthor, QStringLiteral("Tolvaque"));
-    QCOMPARE(ventana_->AppComments, QStringLiteral("Programa gratuito"));
+    QCOMPARE(ventana_->AppName, u"Orlaveta"_s);
+    QCOMPARE(ventana_->AppVersion, u"1.0.4 (Build 2)"_s);
+    QCOMPARE(ventana_->AppAuthor, u"Tolvaque"_s);
+    QCOMPARE(ventana_->AppComments, u"Programa gratuito"_s);
 }
 
 void TstVentana::titulo()
@@ -108,12 +115,12 @@ void TstVentana::areaCliente()
     QCOMPARE(area->size(), QSize(Escalado(ventana_.get(), 322), Escalado(ventana_.get(), 471)));
     QVERIFY(ventana_->MainMenu1->isVisible());
     QCOMPARE(ventana_->menuBar(), ventana_->MainMenu1);
-    QCOMPARE(ventana_->MainMenu1->objectName(), QStringLiteral("MainMenu1"));
+    QCOMPARE(ventana_->MainMenu1->objectName(), u"MainMenu1"_s);
     QCOMPARE(area->y(), ventana_->MainMenu1->geometry().bottom() + 1);
     QCOMPARE(area->x(), 0);
     QCOMPARE(ventana_->size(), QSize(area->width(), ventana_->MainMenu1->height() + area->height()));
 
-    QCOMPARE(ventana_->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(ventana_->font().family(), u"Tahoma"_s);
     QCOMPARE(ventana_->font().pixelSize(), 11);
 }
 
@@ -125,8 +132,8 @@ void TstVentana::rectangulos_data()
     QTest::addColumn<bool>("creceConElTexto");
 
     const QString cliente; // the client area itself
-    const QString p1 = QStringLiteral("GroupBox1");
-    const QString p2 = QStringLiteral("GroupBox2");
+    const QString p1 = u"GroupBox1"_s;
+    const QString p2 = u"GroupBox2"_s;
     struct Fila {
         const char* nombre;
         QString panel;
@@ -217,7 +224,7 @@ void TstVentana::centrada()
     const QRect pantalla = ventana_->screen()->availableGeometry();
     const QPoint diferencia = ventana_->frameGeometry().center() - pantalla.center();
     QVERIFY2(qAbs(diferencia.x()) <= 1 && qAbs(diferencia.y()) <= 1,
-        qPrintable(QStringLiteral("%1,%2").arg(diferencia.x()).arg(diferencia.y())));
+        qPrintable(u"%1,%2"_s.arg(diferencia.x()).arg(diferencia.y())));
 }
 
 void TstVentana::nombres_data()
@@ -267,27 +274,27 @@ void TstVentana::nombres()
 
     // The object name is the one the window's own member carries.
     const QHash<QString, QWidget*> miembros = {
-        {QStringLiteral("GroupBox1"), ventana_->GroupBox1},
-        {QStringLiteral("GroupBox2"), ventana_->GroupBox2},
-        {QStringLiteral("Label1"), ventana_->Label1},
-        {QStringLiteral("Label2"), ventana_->Label2},
-        {QStringLiteral("Label3"), ventana_->Label3},
-        {QStringLiteral("MemoPrevAdorno1"), ventana_->MemoPrevAdorno1},
-        {QStringLiteral("BtnRetroceder1"), ventana_->BtnRetroceder1},
-        {QStringLiteral("BtnBorrar1"), ventana_->BtnBorrar1},
-        {QStringLiteral("ListBox1"), ventana_->ListBox1},
-        {QStringLiteral("ListBox2"), ventana_->ListBox2},
-        {QStringLiteral("ListBox3"), ventana_->ListBox3},
-        {QStringLiteral("ListBox4"), ventana_->ListBox4},
-        {QStringLiteral("BtnCopiar1"), ventana_->BtnCopiar1},
-        {QStringLiteral("TxtNick"), ventana_->TxtNick},
-        {QStringLiteral("BtnRetroceder2"), ventana_->BtnRetroceder2},
-        {QStringLiteral("BtnBorrar2"), ventana_->BtnBorrar2},
-        {QStringLiteral("RadBtnTipo1"), ventana_->RadBtnTipo1},
-        {QStringLiteral("RadBtnTipo2"), ventana_->RadBtnTipo2},
-        {QStringLiteral("TxtPrevAdorno2"), ventana_->TxtPrevAdorno2},
-        {QStringLiteral("BtnCrearAdorno"), ventana_->BtnCrearAdorno},
-        {QStringLiteral("BtnCopiar2"), ventana_->BtnCopiar2},
+        {u"GroupBox1"_s, ventana_->GroupBox1},
+        {u"GroupBox2"_s, ventana_->GroupBox2},
+        {u"Label1"_s, ventana_->Label1},
+        {u"Label2"_s, ventana_->Label2},
+        {u"Label3"_s, ventana_->Label3},
+        {u"MemoPrevAdorno1"_s, ventana_->MemoPrevAdorno1},
+        {u"BtnRetroceder1"_s, ventana_->BtnRetroceder1},
+        {u"BtnBorrar1"_s, ventana_->BtnBorrar1},
+        {u"ListBox1"_s, ventana_->ListBox1},
+        {u"ListBox2"_s, ventana_->ListBox2},
+        {u"ListBox3"_s, ventana_->ListBox3},
+        {u"ListBox4"_s, ventana_->ListBox4},
+        {u"BtnCopiar1"_s, ventana_->BtnCopiar1},
+        {u"TxtNick"_s, ventana_->TxtNick},
+        {u"BtnRetroceder2"_s, ventana_->BtnRetroceder2},
+        {u"BtnBorrar2"_s, ventana_->BtnBorrar2},
+        {u"RadBtnTipo1"_s, ventana_->RadBtnTipo1},
+        {u"RadBtnTipo2"_s, ventana_->RadBtnTipo2},
+        {u"TxtPrevAdorno2"_s, ventana_->TxtPrevAdorno2},
+        {u"BtnCrearAdorno"_s, ventana_->BtnCrearAdorno},
+        {u"BtnCopiar2"_s, ventana_->BtnCopiar2},
     };
     QCOMPARE(control, miembros.value(nombre));
 
@@ -346,11 +353,10 @@ void TstVentana::menu_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("dentroDe");
 
-    QTest::newRow("Archivo1") << QStringLiteral("Archivo1") << QStringLiteral("&Archivo") << QString();
-    QTest::newRow("Salir1") << QStringLiteral("Salir1") << QStringLiteral("&Salir") << QStringLiteral("Archivo1");
-    QTest::newRow("Ayuda1") << QStringLiteral("Ayuda1") << QStringLiteral("A&yuda") << QString();
-    QTest::newRow("Acercade1") << QStringLiteral("Acercade1") << QStringLiteral("&Acerca de...")
-                               << QStringLiteral("Ayuda1");
+    QTest::newRow("Archivo1") << u"Archivo1"_s << u"&Archivo"_s << QString();
+    QTest::newRow("Salir1") << u"Salir1"_s << u"&Salir"_s << u"Archivo1"_s;
+    QTest::newRow("Ayuda1") << u"Ayuda1"_s << u"A&yuda"_s << QString();
+    QTest::newRow("Acercade1") << u"Acercade1"_s << u"&Acerca de..."_s << u"Ayuda1"_s;
 }
 
 void TstVentana::menu()
@@ -381,18 +387,18 @@ void TstVentana::menu()
 
 void TstVentana::fin_data()
 {
-    QTest::addColumn<QString>("como");
+    QTest::addColumn<Salida>("como");
 
-    QTest::newRow("Archivo > Salir with the mouse") << QStringLiteral("raton");
-    QTest::newRow("Alt+A, S") << QStringLiteral("teclas");
-    QTest::newRow("the title bar's close button") << QStringLiteral("cerrar");
+    QTest::newRow("Archivo > Salir con el ratón") << Salida::MenuConElRaton;
+    QTest::newRow("Alt+A, S") << Salida::MenuConTeclas;
+    QTest::newRow("botón de cerrar de la barra de título") << Salida::BotonDeCerrar;
 }
 
 // Every way out ends the event loop the same way, with Qt's own quit, so Qt gets to hand the
 // clipboard over on exit.
 void TstVentana::fin()
 {
-    QFETCH(QString, como);
+    QFETCH(Salida, como);
 
     QVERIFY(QGuiApplication::quitOnLastWindowClosed());
     QSignalSpy ultimaCerrada(qApp, &QGuiApplication::lastWindowClosed);
@@ -400,22 +406,29 @@ void TstVentana::fin()
     TFrmPrincipal* ventana = ventana_.get();
 
     QTimer::singleShot(0, ventana, [ventana, como] {
-        if (como == u"raton") {
+        switch (como) {
+        case Salida::MenuConElRaton: {
             QMenuBar* barra = ventana->MainMenu1;
             QTest::mouseClick(
                 barra, Qt::LeftButton, {}, barra->actionGeometry(ventana->Archivo1->menuAction()).center());
             QTRY_VERIFY(ventana->Archivo1->isVisible());
             QTest::mouseClick(
                 ventana->Archivo1, Qt::LeftButton, {}, ventana->Archivo1->actionGeometry(ventana->Salir1).center());
-        } else if (como == u"teclas") {
+            return;
+        }
+        case Salida::MenuConTeclas:
             QTest::keyClick(ventana, Qt::Key_A, Qt::AltModifier);
             QTRY_VERIFY(ventana->Archivo1->isVisible());
             QTest::keyClick(ventana->Archivo1, Qt::Key_S);
-        } else {
+            return;
+        case Salida::BotonDeCerrar: {
             // What the window system sends when its close button is pressed.
             QCloseEvent cierre;
             QCoreApplication::sendEvent(ventana->windowHandle(), &cierre);
+            return;
         }
+        }
+        QFAIL(qPrintable(u"a way out this test does not know: %1"_s.arg(int(como))));
     });
     // Whatever goes wrong, the loop ends, with another code.
     QTimer plazo;
@@ -457,9 +470,8 @@ void TstVentana::ordenDeTab()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* esperado = orden[i % orden.size()];
             QVERIFY2(QApplication::focusWidget() == esperado,
-                qPrintable(QStringLiteral("after Tab %1 the focus is in %2, not %3")
-                               .arg(i)
-                               .arg(QApplication::focusWidget()->objectName(), esperado->objectName())));
+                qPrintable(u"after Tab %1 the focus is in %2, not %3"_s.arg(i).arg(
+                    QApplication::focusWidget()->objectName(), esperado->objectName())));
         }
     }
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
@@ -467,8 +479,8 @@ void TstVentana::ordenDeTab()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             QWidget* esperado = orden[i];
             QVERIFY2(QApplication::focusWidget() == esperado,
-                qPrintable(QStringLiteral("after Shift+Tab the focus is in %1, not %2")
-                               .arg(QApplication::focusWidget()->objectName(), esperado->objectName())));
+                qPrintable(u"after Shift+Tab the focus is in %1, not %2"_s.arg(
+                    QApplication::focusWidget()->objectName(), esperado->objectName())));
         }
     }
     // Tab inserted nothing on the way.
@@ -491,8 +503,8 @@ void TstVentana::estadoInicial()
     QVERIFY(!ventana_->TxtNick->isReadOnly());
     for (const ListaPaleta* lista : {ventana_->ListBox1, ventana_->ListBox2, ventana_->ListBox3, ventana_->ListBox4})
         QVERIFY(lista->selectedItems().isEmpty());
-    QCOMPARE(ventana_->GroupBox1->title(), QStringLiteral(" Nick personalizado "));
-    QCOMPARE(ventana_->GroupBox2->title(), QStringLiteral(" Nick rápido "));
+    QCOMPARE(ventana_->GroupBox1->title(), u" Nick personalizado "_s);
+    QCOMPARE(ventana_->GroupBox2->title(), u" Nick rápido "_s);
 }
 
 int main(int argc, char* argv[])
@@ -501,7 +513,7 @@ int main(int argc, char* argv[])
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     // As the program does: Qt's own texts in Spanish.
     QTranslator traductor;
-    if (traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), u"qtbase"_s, u"_"_s,
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&traductor);
     TstVentana prueba;
