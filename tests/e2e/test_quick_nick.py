@@ -136,8 +136,9 @@ class QuickNickTest(unittest.TestCase):
                 alert = wait_for(lambda: self.program.top_level("alert"), "the warning")
                 self.assertEqual(alert.name, "Orlaveta")
                 # The caption the window manager shows is the bare program name too.
-                box = desktop.run("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1]
-                self.assertIn('= "Orlaveta"\n', desktop.x_property(box, "_NET_WM_NAME"))
+                wait_for(lambda: (box := desktop.active_x_window())
+                         and '= "Orlaveta"\n' in desktop.x_property(box, "_NET_WM_NAME"),
+                         "the warning active on the X server, titled Orlaveta")
                 parts = {(desktop.role(a), a.name) for a, _ in desktop.descendants(alert)}
                 self.assertIn(("label", WARNING), parts)
                 self.assertIn(("push button", "Aceptar"), parts)
