@@ -25,13 +25,15 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 fi
 
-# A font folder that fontconfig's system cache lacks (apt's trigger can leave some out) is scanned
-# again by every program that starts, until someone who may write the cache does: on a new machine
-# that made each first start of the program take more than ten seconds. fc-cache rescans only the
-# folders whose cache is missing or out of date, so asking it is the check; as root it also writes
-# them, otherwise it is run again through sudo.
+# A font folder that fontconfig's system cache lacks or holds out of date is scanned again by every
+# program that starts, until someone who may write the cache does it: on a new machine, with the
+# suite starting programs side by side, each first start took more than ten seconds. Any
+# fontconfig client run as root writes the missing caches as it loads, which FC_DEBUG's cache
+# messages show; anyone else is told the cache failed to write, and then fc-cache runs through sudo.
 command -v fc-cache >/dev/null || exit 0
-stale=$(fc-cache --system-only --verbose 2>&1 | grep ': caching' || true)
+# (fc-cache fails when it may not write.)
+stale=$({ FC_DEBUG=16 fc-cache --system-only 2>&1 || true; } |
+            sed -n -e 's/^FcDirCacheWriteDir dir "\(.*\)" file.*/\1/p' -e 's/: failed to write cache$//p' | sort -u)
 [[ -n $stale ]] || exit 0
 ((EUID == 0)) || sudo fc-cache --system-only
-echo "Updated fontconfig's cache of: $(cut -d: -f1 <<<"$stale" | tr '\n' ' ')"
+echo "Updated fontconfig's system cache of: $(tr '\n' ' ' <<<"$stale")"

@@ -2,8 +2,9 @@
 # Runs the test command the way CI does on a machine that has never seen the project: a brand-new
 # Debian 12 root (debootstrap, variant minbase), a clean clone of the current commit in it with
 # ../shared beside it, entered with chroot as root with CI=true, no display and no stdin. Prints
-# where its log goes, and ends with one line: green, or which tests failed. Everything it mounts
-# and makes it removes again, also when it fails or is stopped.
+# where its log goes (every test's output is kept beside it), and ends with one line: green, or
+# which tests failed. Everything it mounts and makes it removes again, also when it fails or is
+# stopped.
 #
 # Usage: sudo scripts/fresh-check.sh
 #   ORLAVETA_APT_CACHE=DIR   keep the downloaded packages in DIR and take them from there next time
@@ -143,6 +144,16 @@ long "${pin[@]}" chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/
     HOME=/root CI=true TERM=dumb /bin/bash -c 'cd /work/main && exec bash .ci/run' || status=$?
 elapsed=$((SECONDS - started))
 step "the test command ended with status $status"
+
+# Every test's whole output, kept beside the log, and the slowest start of the program in the
+# desktop tests of each build (what their waits' limits are measured against).
+for kept in "$root"/work/main/build/*/Testing/Temporary/LastTest.log; do
+    [[ -f $kept ]] || continue
+    build=$(basename "$(dirname "$(dirname "$(dirname "$kept")")")")
+    cp "$kept" "${log%.log}.$build.LastTest.log"
+    awk -v build="$build" '/ started: / { n = split($0, w, " "); t = w[n - 1] + 0; if (t > max) { max = t; line = $0 } }
+        END { if (line) print "slowest start in " build ": " line }' "$kept"
+done
 
 # ctest's own summary: the build it ran in, and the tests it lists as failed.
 failed=$(awk '
