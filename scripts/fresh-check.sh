@@ -11,6 +11,8 @@
 #                            (the root itself is new every time)
 #   ORLAVETA_FRESH_CPUS=0,1  run the test command on these CPUs only (taskset)
 set -euo pipefail
+# Read whole before it runs: a checkout while it runs cannot change what it does.
+{
 project=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
 shared=$(readlink -f "$project/../shared")
 ((EUID == 0)) || { echo "fresh-check: needs root (debootstrap, mount, chroot)" >&2; exit 2; }
@@ -173,3 +175,4 @@ fi
 echo "$verdict"
 echo "$verdict" >&3
 exit "$status"
+}
