@@ -44,6 +44,11 @@ class QuickNickTest(unittest.TestCase):
             self.nick.queryEditableText().setTextContents(nick)
         wait_for(lambda: text_of(self.nick) == nick, f"the nick {nick!r}")
 
+    # How long one press of "Crear adorno" is given to change the preview before the next: long
+    # enough that a slow machine's answer never comes after the next press (which would change the
+    # preview once more behind the test's back), short enough that a repeated draw costs little.
+    PRESS = 5.0
+
     def create(self):
         """Clicks "Crear adorno" until the preview changes, and gives the new preview. One draw in
         fifty gives the pair of the draw before, and the same text."""
@@ -51,7 +56,7 @@ class QuickNickTest(unittest.TestCase):
         for _ in range(5):
             self.click("BtnCrearAdorno")
             try:
-                return wait_for(lambda: (now := text_of(self.preview)) != before and now, "a new preview", 1.5)
+                return wait_for(lambda: (now := text_of(self.preview)) != before and now, "a new preview", self.PRESS)
             except AssertionError:
                 continue
         self.fail(f"five presses of Crear adorno left {before!r}")
