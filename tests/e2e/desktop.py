@@ -70,9 +70,11 @@ GROWS_WITH_TEXT = {"label", "radio button"}
 
 # How long a wait gives the program: a reaction to a key, a click or an accessibility call, and a
 # whole start (on the accessibility bus, the main window shown, mapped by the window manager and
-# focused). Both are several times the slowest measured on a new Debian 12 root with the suite
-# running side by side under AddressSanitizer (scripts/fresh-check.sh); a passing wait ends as soon
-# as its condition holds, so only a failing one ever lasts this long.
+# focused). On new Debian 12 roots (scripts/fresh-check.sh, on 16 cores and on 2), the suite
+# running side by side, the slowest start took 5.1 s (Wayland under AddressSanitizer, which unwinds
+# every allocation there; 1.0 s on X11) and the slowest reaction 2.8 s; with fontconfig's cache
+# stale a start took more than 10 s. A passing wait ends as soon as its condition holds, so only a
+# failing one ever lasts this long.
 WAIT = 20.0
 START = 90.0
 
