@@ -39,7 +39,7 @@ work=$(mktemp -d "${TMPDIR:-/var/tmp}/orlaveta-fresh.XXXXXX")
 root=$work/root
 mounts=()
 child=
-finished=0
+verdict=
 started=$SECONDS
 
 # shellcheck disable=SC2317 # called by clean_up
@@ -69,15 +69,15 @@ clean_up() {
         umount "$target" 2>/dev/null || umount --lazy "$target" || true
     done
     if [[ -n $(under_root) ]]; then
-        echo "fresh-check: still mounted below $root, left in place:" >&2
-        under_root >&2
+        { echo "fresh-check: still mounted below $root, so left in place:"; under_root; } | tee /dev/fd/3 >&2
     else
         rm -rf --one-file-system "$work"
     fi
-    if ((!finished)); then
-        echo "fresh-check: stopped (status $status) after $((SECONDS - started)) s" >&2
-        echo "fresh-check: failed before the tests finished; see $log" >&3
-    fi
+    # The one last line, once everything is gone.
+    [[ -n $verdict ]] ||
+        verdict="fresh-check: stopped (status $status) after $((SECONDS - started)) s, before the tests finished; see $log"
+    echo "$verdict"
+    echo "$verdict" >&3
     exit "$status"
 }
 trap clean_up EXIT
@@ -164,7 +164,6 @@ failed=$(awk '
     listing && /^[[:space:]]+[0-9]+ - / { sub(/^[[:space:]]+[0-9]+ - /, ""); out = out (out ? ", " : "") build ": " $0; next }
     { listing = 0 }
     END { print out }' "$log")
-finished=1
 if ((status == 0)); then
     verdict="fresh-check: green, from a new root in ${elapsed} s"
 elif [[ -n $failed ]]; then
@@ -172,7 +171,5 @@ elif [[ -n $failed ]]; then
 else
     verdict="fresh-check: failed after ${elapsed} s, outside ctest (status $status); see $log"
 fi
-echo "$verdict"
-echo "$verdict" >&3
 exit "$status"
 }
