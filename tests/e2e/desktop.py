@@ -5,10 +5,12 @@ the built program in them, finds its controls on the accessibility bus (AT-SPI),
 real X input (xdotool) and reads the clipboard as any other program would (xclip).
 """
 
+import atexit
 import math
 import os
 import signal
 import subprocess
+import sys
 import time
 
 import gi
@@ -66,20 +68,117 @@ CLIENT_AREA = (322, 471)
 GROWS_WITH_TEXT = {"label", "radio button"}
 
 
-def wait_for(condition, what, timeout=5.0):
-    """Polls `condition` until it gives something true, and returns that."""
-    deadline = time.monotonic() + timeout
+# How long a wait gives the program: a reaction to a key, a click or an accessibility call, and a
+# whole start (on the accessibility bus, the main window shown, mapped by the window manager and
+# focused). On new Debian 12 roots (scripts/fresh-check.sh, on 16 cores and on 2), the suite
+# running side by side, the slowest start took 5.1 s (Wayland under AddressSanitizer, which unwinds
+# every allocation there; 1.0 s on X11) and the slowest reaction 2.8 s; with fontconfig's cache
+# stale a start took more than 10 s. A passing wait ends as soon as its condition holds, so only a
+# failing one ever lasts this long.
+WAIT = 20.0
+START = 90.0
+
+# Logs a wait that gives up shows the end of: (label, path, process or None), in start order.
+_WATCHED = []
+# The last output a tool gave a helper of this module: (command, what it printed).
+_last_read = [None]
+# The longest each wait that ended well took, printed as the module ends, for the limits above.
+_slowest = {}
+
+
+@atexit.register
+def _print_slowest():
+    if _slowest:
+        top = sorted(_slowest.items(), key=lambda item: -item[1])[:5]
+        print("slowest waits: " + "; ".join(f"{what} {seconds:.2f} s" for what, seconds in top), file=sys.stderr)
+
+
+def watch(label, path, process=None):
+    """Has every wait that gives up show the end of the log at `path` (a program's stdout and
+    stderr), and whether `process` still runs. Gives the function that stops it again."""
+    entry = (label, path, process)
+    _WATCHED.append(entry)
+
+    def forget():
+        if entry in _WATCHED:
+            _WATCHED.remove(entry)
+    return forget
+
+
+def _tail(path, lines=30):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as log:
+            text = log.read().splitlines()
+    except OSError as error:
+        return [f"(unreadable: {error})"]
+    return (["..."] if len(text) > lines else []) + text[-lines:] or ["(empty)"]
+
+
+def _short(value, limit=400):
+    text = repr(value)
+    return text if len(text) <= limit else text[:limit] + f"... ({len(text)} characters)"
+
+
+def what_was_seen():
+    """The last tool output read, and the end of every watched log: what a wait that gives up
+    reports besides its own last answer."""
+    report = []
+    if _last_read[0]:
+        command, output = _last_read[0]
+        report.append(f"last output read, of {' '.join(command)}: {_short(output)}")
+    for label, path, process in _WATCHED:
+        state = "" if process is None else (
+            " (running)" if process.poll() is None else f" (exited with status {process.returncode})")
+        report.append(f"{label}{state}, the end of {path}:")
+        report.extend("    " + line for line in _tail(path))
+    return report
+
+
+def wait_for(condition, what, timeout=WAIT):
+    """Polls `condition` until it gives something true, and returns that. An answer the condition
+    cannot make sense of yet (it raises: a tool's output it does not expect, an accessible object
+    gone while the program rebuilds it) counts as "not yet". Giving up raises AssertionError with
+    the last answer, the last error, the last tool output read and the end of the program's log."""
+    started = time.monotonic()
     while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"gave up after {timeout} s waiting for {what}")
+        try:
+            answer, error = condition(), None
+        except Exception as raised:  # kept, and reported if it never clears
+            answer, error = None, raised
+        waited = time.monotonic() - started
+        if answer:
+            _slowest[what] = max(waited, _slowest.get(what, 0.0))
+            return answer
+        if waited > timeout:
+            report = [f"gave up after {waited:.1f} s (the limit: {timeout:g} s) waiting for {what}",
+                      f"last answer: {_short(answer)}"]
+            if error is not None:
+                report.append(f"last error: {type(error).__name__}: {error}")
+            report += what_was_seen()
+            raise AssertionError("\n".join(report)) from error
         time.sleep(0.02)
 
 
 def run(*command, **options):
-    return subprocess.run(command, check=True, capture_output=True, text=True, timeout=30, **options).stdout
+    """A tool's standard output; kept for the report of a wait that gives up."""
+    try:
+        result = subprocess.run(command, check=True, capture_output=True, text=True, timeout=30, **options)
+    except subprocess.CalledProcessError as failed:
+        _last_read[0] = (command, f"status {failed.returncode}: {failed.stdout}{failed.stderr}")
+        raise
+    _last_read[0] = (command, result.stdout)
+    return result.stdout
+
+
+def active_x_window():
+    """The X window the window manager has made active, or None while there is none (xprop then
+    says "_NET_ACTIVE_WINDOW: not found." or gives the window id 0x0)."""
+    words = run("xprop", "-root", "_NET_ACTIVE_WINDOW").split()
+    try:
+        window = int(words[-1], 16) if "#" in words else 0
+    except ValueError:
+        window = 0
+    return words[-1] if window else None
 
 
 def start_accessibility_bus():
@@ -89,12 +188,20 @@ def start_accessibility_bus():
         "org.a11y.Bus.GetAddress")
 
 
+def output_of(*command, env=None):
+    """A tool's exit status and its standard output as bytes, whatever the status; kept for the
+    report of a wait that gives up."""
+    result = subprocess.run(command, capture_output=True, timeout=30, env=env)
+    _last_read[0] = (command, result.stdout.decode("utf-8", errors="replace") if result.returncode == 0
+                     else f"status {result.returncode}: {result.stderr.decode(errors='replace')}")
+    return result.returncode, result.stdout
+
+
 def clipboard():
     """The clipboard's text as UTF-8 (plain STRING would be Latin-1 with "?" for "•" and "€"),
     or None when nobody holds the clipboard."""
-    result = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
-                            capture_output=True, timeout=10)
-    return result.stdout.decode("utf-8") if result.returncode == 0 else None
+    status, text = output_of("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING")
+    return text.decode("utf-8") if status == 0 else None
 
 
 def key(*keys):
@@ -201,15 +308,24 @@ class Program:
             self.process = subprocess.Popen([PROGRAM], env=environment, stdout=log, stderr=subprocess.STDOUT)
         self.returncode = None
         self._controls = {}
+        self._forget = watch(f"{name} (pid {self.process.pid})", self.log_path, self.process)
+        started = time.monotonic()
+        deadline = started + START
+        steps = []
+
+        def step(condition, what, short):
+            value = self._while_running(condition, what, deadline)
+            steps.append(f"{short} {time.monotonic() - started:.1f} s")
+            return value
         try:
-            self.app = wait_for(self._application, "the program on the accessibility bus", 20)
-            self.frame = wait_for(lambda: self.top_level("frame", TITLE), "the main window", 10)
+            self.app = step(self._application, "the program on the accessibility bus", "on AT-SPI")
+            self.frame = step(lambda: self.top_level("frame", TITLE), "the main window", "window")
             self.client_area = next(c for c in self.frame if role(c) == "filler")
             self.window = None
             self.scale = 1.0
             if x11:
-                self.window = wait_for(self._x_window, "the main window on the X server", 10)
-                wait_for(self._is_active, "the main window to have the input focus", 10)
+                self.window = step(self._x_window, "the main window on the X server", "mapped")
+                step(self._is_active, "the main window to have the input focus", "focused")
                 # The ratio of device pixels to Qt's device-independent ones, in which AT-SPI
                 # reports every rectangle.
                 width, _ = self.native_size()
@@ -217,6 +333,18 @@ class Program:
         except BaseException:
             self.kill()
             raise
+        # How long starts take, for the waits' limits.
+        print(f"\n{name} started: " + ", ".join(steps), file=sys.stderr, flush=True)
+
+    def _while_running(self, condition, what, deadline):
+        """wait_for until `deadline`, given up at once when the program has ended."""
+        ended = object()
+        value = wait_for(lambda: ended if self.process.poll() is not None else condition(), what,
+                         max(0.0, deadline - time.monotonic()))
+        if value is ended:
+            raise AssertionError("\n".join([f"the program ended with status {self.process.returncode} "
+                                            f"while waiting for {what}"] + what_was_seen()))
+        return value
 
     # -- the process ---------------------------------------------------------------------------
 
@@ -227,17 +355,23 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
-    def wait_exit(self, timeout=10.0):
-        self.returncode = self.process.wait(timeout=timeout)
+    def wait_exit(self, timeout=WAIT):
+        started = time.monotonic()
+        try:
+            self.returncode = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("\n".join([f"gave up after {time.monotonic() - started:.1f} s waiting for "
+                                            "the program to end"] + what_was_seen())) from None
         return self.returncode
 
     def signal(self, number=signal.SIGTERM):
         self.process.send_signal(number)
 
     def kill(self):
+        self._forget()
         if self.process.poll() is None:
             self.process.kill()
-            self.process.wait(timeout=10)
+            self.process.wait(timeout=WAIT)
 
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as log:
@@ -313,8 +447,8 @@ class Program:
         return None
 
     def _is_active(self):
-        active = run("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1]
-        return int(active, 16) == int(self.window, 16)
+        active = active_x_window()
+        return active is not None and int(active, 16) == int(self.window, 16)
 
     def native_geometry(self):
         """The main window's client area on the X screen, in device pixels: (x, y, width, height)."""

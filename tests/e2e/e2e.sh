@@ -30,15 +30,29 @@ stop_all() {
 }
 trap stop_all EXIT
 
+# wait_until SECONDS WHAT LOG COMMAND...: runs COMMAND until it succeeds; gives up after SECONDS
+# saying how long it waited, what COMMAND printed last and the end of LOG. A new machine's first
+# start of a server is much slower than any later one.
+wait_until() {
+    local seconds=$1 what=$2 log=$3 started=$SECONDS
+    shift 3
+    until "$@" >"$work/last" 2>&1; do
+        if ((SECONDS - started >= seconds)); then
+            echo "e2e: gave up after $((SECONDS - started)) s waiting for $what; the last output of $*:" >&2
+            sed 's/^/    /' "$work/last" >&2
+            echo "e2e: the end of $log:" >&2
+            tail -n 30 "$log" | sed 's/^/    /' >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+}
+
 # Room for the window at twice its size.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" >"$output/$module.xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do
-    grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-    sleep 0.05
-done
+wait_until 60 "Xvfb's display number" "$output/$module.xvfb.log" grep '^[0-9]' "$work/display"
 display=:$(head -n 1 "$work/display")
-[[ $display != : ]] || { echo "e2e: Xvfb did not start" >&2; cat "$output/$module.xvfb.log" >&2; exit 1; }
 
 # A clean environment: only what the desktop needs, nothing of the caller's session.
 desktop_env=(env -i "PATH=$PATH" "HOME=$work/home" "XDG_RUNTIME_DIR=$work/runtime" "LANG=C.UTF-8"
@@ -53,10 +67,13 @@ done
 
 "${desktop_env[@]}" openbox >"$output/$module.openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do
-    "${desktop_env[@]}" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
+wm_running() {
+    local answer
+    answer=$("${desktop_env[@]}" xprop -root _NET_SUPPORTING_WM_CHECK 2>&1) || true
+    echo "$answer"
+    [[ $answer == *"window id"* ]]
+}
+wait_until 60 "openbox to manage the screen" "$output/$module.openbox.log" wm_running
 
 cd "$here"
 status=0

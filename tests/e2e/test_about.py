@@ -43,9 +43,10 @@ class AboutTest(unittest.TestCase):
         return box, ok
 
     def x_window(self, title):
-        window = desktop.run("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1]
-        self.assertIn(f'= "{title}"', desktop.x_property(window, "_NET_WM_NAME"))
-        return window
+        """The active X window, once the window manager has activated the one titled `title`."""
+        return wait_for(lambda: (window := desktop.active_x_window())
+                        and f'= "{title}"' in desktop.x_property(window, "_NET_WM_NAME") and window,
+                        f"the window {title!r} active on the X server")
 
     def closed(self):
         wait_for(lambda: self.about_box() is None, "the About box to close")

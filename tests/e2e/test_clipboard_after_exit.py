@@ -40,15 +40,17 @@ def selection_owner(name):
 class ClipboardAfterExitTest(unittest.TestCase):
     def start_manager(self):
         self.assertEqual(selection_owner("CLIPBOARD_MANAGER"), 0, "a clipboard manager runs already")
-        log = open(os.path.join(OUTPUT, f"xfsettingsd-{self._testMethodName}.log"), "wb")
+        log_path = os.path.join(OUTPUT, f"xfsettingsd-{self._testMethodName}.log")
+        log = open(log_path, "wb")
         self.addCleanup(log.close)
         manager = subprocess.Popen(["xfsettingsd", "--replace"], stdout=log, stderr=subprocess.STDOUT)
 
         def stop():
             manager.terminate()
-            manager.wait(timeout=10)
+            manager.wait(timeout=desktop.WAIT)
         self.addCleanup(stop)
-        wait_for(lambda: selection_owner("CLIPBOARD_MANAGER"), "xfsettingsd to manage the clipboard", 15)
+        self.addCleanup(desktop.watch("xfsettingsd", log_path, manager))
+        wait_for(lambda: selection_owner("CLIPBOARD_MANAGER"), "xfsettingsd to manage the clipboard", desktop.START)
 
     def start_and_copy(self, nick):
         """The program started, `nick` decorated and copied; gives the program and the copy."""

@@ -44,6 +44,11 @@ class QuickNickTest(unittest.TestCase):
             self.nick.queryEditableText().setTextContents(nick)
         wait_for(lambda: text_of(self.nick) == nick, f"the nick {nick!r}")
 
+    # How long one press of "Crear adorno" is given to change the preview before the next: long
+    # enough that a slow machine's answer never comes after the next press (which would change the
+    # preview once more behind the test's back), short enough that a repeated draw costs little.
+    PRESS = 5.0
+
     def create(self):
         """Clicks "Crear adorno" until the preview changes, and gives the new preview. One draw in
         fifty gives the pair of the draw before, and the same text."""
@@ -51,7 +56,7 @@ class QuickNickTest(unittest.TestCase):
         for _ in range(5):
             self.click("BtnCrearAdorno")
             try:
-                return wait_for(lambda: (now := text_of(self.preview)) != before and now, "a new preview", 1.5)
+                return wait_for(lambda: (now := text_of(self.preview)) != before and now, "a new preview", self.PRESS)
             except AssertionError:
                 continue
         self.fail(f"five presses of Crear adorno left {before!r}")
@@ -136,8 +141,9 @@ class QuickNickTest(unittest.TestCase):
                 alert = wait_for(lambda: self.program.top_level("alert"), "the warning")
                 self.assertEqual(alert.name, "Orlaveta")
                 # The caption the window manager shows is the bare program name too.
-                box = desktop.run("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1]
-                self.assertIn('= "Orlaveta"\n', desktop.x_property(box, "_NET_WM_NAME"))
+                wait_for(lambda: (box := desktop.active_x_window())
+                         and '= "Orlaveta"\n' in desktop.x_property(box, "_NET_WM_NAME"),
+                         "the warning active on the X server, titled Orlaveta")
                 parts = {(desktop.role(a), a.name) for a, _ in desktop.descendants(alert)}
                 self.assertIn(("label", WARNING), parts)
                 self.assertIn(("push button", "Aceptar"), parts)

@@ -22,7 +22,8 @@ class WaylandTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.runtime, True)
         self.socket = "orlaveta-e2e"
         environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
-        log = open(os.path.join(OUTPUT, f"weston-{self._testMethodName}.log"), "wb")
+        log_path = os.path.join(OUTPUT, f"weston-{self._testMethodName}.log")
+        log = open(log_path, "wb")
         self.addCleanup(log.close)
         # Drawn by pixman: no GL needed, and the program draws into shared memory anyway.
         weston = subprocess.Popen(["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
@@ -31,9 +32,10 @@ class WaylandTest(unittest.TestCase):
 
         def stop():
             weston.terminate()
-            weston.wait(timeout=10)
+            weston.wait(timeout=desktop.WAIT)
         self.addCleanup(stop)
-        wait_for(lambda: os.path.exists(os.path.join(self.runtime, self.socket)), "Weston's socket", 15)
+        self.addCleanup(desktop.watch("weston", log_path, weston))
+        wait_for(lambda: os.path.exists(os.path.join(self.runtime, self.socket)), "Weston's socket", desktop.START)
 
         self.wayland = {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket}
         self.program = Program(env=dict(self.wayland, QT_QPA_PLATFORM="wayland", DISPLAY=None),
@@ -41,13 +43,13 @@ class WaylandTest(unittest.TestCase):
         self.addCleanup(self.program.kill)
 
     def paste(self):
-        result = subprocess.run(["wl-paste", "--no-newline"], capture_output=True, timeout=10,
-                                env=dict(os.environ, **self.wayland))
-        return result.stdout if result.returncode == 0 else None
+        status, text = desktop.output_of("wl-paste", "--no-newline", env=dict(os.environ, **self.wayland))
+        return text if status == 0 else None
 
     def weston_has_the_keyboard(self):
-        active = desktop.run("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1]
-        return int(active, 16) != 0 and "weston" in desktop.x_property(active, "WM_CLASS").lower()
+        # No active window at all while Weston's own is still being mapped.
+        active = desktop.active_x_window()
+        return active is not None and "weston" in desktop.x_property(active, "WM_CLASS").lower()
 
     def tab_to(self, spec_name, tab):
         for _ in range(len(desktop.CONTROLS)):

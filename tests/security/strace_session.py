@@ -37,14 +37,30 @@ def fail(message):
     print("FAIL: " + message, file=sys.stderr)
 
 
+# A start under strace on a new machine, fonts scanned and every library loaded for the first time,
+# is many times slower than any later one; a passing wait ends as soon as its condition holds.
+START = 90
+WAIT = 20
+
+
 def wait_for(condition, seconds, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = condition()
+    """Polls `condition` until it gives something true. What it cannot answer yet (a tool's output
+    it does not expect) counts as "not yet"; giving up says how long it waited and the last answer
+    or error (the program's stderr is printed with the failures)."""
+    started = time.monotonic()
+    while True:
+        try:
+            value, error = condition(), None
+        except Exception as raised:  # kept, and reported if it never clears
+            value, error = None, raised
         if value:
             return value
+        waited = time.monotonic() - started
+        if waited > seconds:
+            last = f"{type(error).__name__}: {error}" if error is not None else repr(value)
+            raise RuntimeError(f"gave up after {waited:.1f} s (the limit: {seconds} s) waiting for {what}; "
+                               f"the last answer: {last}")
         time.sleep(0.05)
-    raise RuntimeError("timed out waiting for " + what)
 
 
 class Desktop:
@@ -104,13 +120,13 @@ class Desktop:
 
 
 def drive(desktop, session):
-    main = wait_for(lambda: desktop.windows("^Orlaveta "), 30, "the main window")[0]
+    main = wait_for(lambda: desktop.windows("^Orlaveta "), START, "the main window")[0]
     desktop.focus(main)
 
     # The composer has the focus at start: type into its preview, Tab over to its copy button.
     desktop.type("Pepe ")
     desktop.keys(*["Tab"] * 7, "space")
-    wait_for(lambda: desktop.clipboard() == "Pepe ", 10, 'the composer\'s "Pepe " on the clipboard')
+    wait_for(lambda: desktop.clipboard() == "Pepe ", WAIT, 'the composer\'s "Pepe " on the clipboard')
 
     # The copy gives the focus back to the composer; eight Tabs on is the nick field. Three more
     # reach the style, the arrow selects "Tipo 2", two more reach "Crear adorno", which gives the
@@ -119,19 +135,24 @@ def drive(desktop, session):
     desktop.type("Pepe")
     desktop.keys(*["Tab"] * 3, "Right", "Tab", "Tab", "space")
     desktop.keys(*["Tab"] * 6, "space")
-    wait_for(lambda: " þèÞè " in (desktop.clipboard() or ""), 10, "the quick nick in Tipo 2 on the clipboard")
+    wait_for(lambda: " þèÞè " in (desktop.clipboard() or ""), WAIT, "the quick nick in Tipo 2 on the clipboard")
 
     # "Ayuda" > "Acerca de...", closed with Enter on "Aceptar".
     desktop.keys("alt+y", "a")
-    about = wait_for(lambda: desktop.windows("^Orlaveta$"), 10, "the About box")[0]
+    about = wait_for(lambda: desktop.windows("^Orlaveta$"), WAIT, "the About box")[0]
     desktop.focus(about)
     desktop.keys("Return")
-    wait_for(lambda: not desktop.windows("^Orlaveta$"), 10, "the About box to close")
+    wait_for(lambda: not desktop.windows("^Orlaveta$"), WAIT, "the About box to close")
 
     # "Archivo" > "Salir": the program ends by itself.
     desktop.focus(main)
     desktop.keys("alt+a", "s")
-    session.wait(30)
+    started = time.monotonic()
+    try:
+        session.wait(START)
+    except subprocess.TimeoutExpired:
+        raise RuntimeError(f'gave up after {time.monotonic() - started:.1f} s waiting for the program to end '
+                           'after "Salir"') from None
 
 
 def check_trace(trace, home, runtime, bus_path):
