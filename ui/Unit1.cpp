@@ -226,13 +226,18 @@ void TFrmPrincipal::CrearNickRapido()
     RadBtnTipo1->setText(QStringLiteral("Tipo 1"));
     RadBtnTipo1->setAccessibleName(RadBtnTipo1->text());
     Colocar(RadBtnTipo1, this, {187, 82, 51, 17});
-    AjustarAlTexto(RadBtnTipo1, Hacia::Izquierda);
 
     RadBtnTipo2 = Crear<QRadioButton>(GroupBox2, "RadBtnTipo2");
     RadBtnTipo2->setText(QStringLiteral("Tipo 2"));
     RadBtnTipo2->setAccessibleName(RadBtnTipo2->text());
     Colocar(RadBtnTipo2, this, {249, 82, 51, 17});
+    // The pair grows to the left as one: "Tipo 2" keeps its right edge, and "Tipo 1" its distance
+    // from "Tipo 2", moving left if need be.
+    const int separacion = RadBtnTipo2->x() - (RadBtnTipo1->x() + RadBtnTipo1->width());
     AjustarAlTexto(RadBtnTipo2, Hacia::Izquierda);
+    AjustarAlTexto(RadBtnTipo1, Hacia::Izquierda);
+    RadBtnTipo1->move(std::min(RadBtnTipo1->x(), RadBtnTipo2->x() - separacion - RadBtnTipo1->width()),
+                      RadBtnTipo1->y());
 
     // The pair is one tab stop, at the checked button. Qt hands the tab stop to whichever button
     // gets the focus, checked or not (a press released away from the button checks nothing), so

@@ -187,11 +187,14 @@ void TstVentana::rectangulos()
     const QRect real = control->geometry();
     if (crece != Crece::No) {
         // A label or radio button may run wider than its design to show its whole text: a label
-        // to the right, a style button to the left, never past the right edge of its design.
-        if (crece == Crece::ALaDerecha)
+        // to the right, a style button to the left, never past the right edge of its design (the
+        // pair as a whole: tst_escalas).
+        if (crece == Crece::ALaDerecha) {
             QCOMPARE(real.topLeft(), esperado.topLeft());
-        else
-            QCOMPARE(real.topRight(), esperado.topRight());
+        } else {
+            QCOMPARE(real.top(), esperado.top());
+            QVERIFY2(real.right() <= esperado.right(), qPrintable(QString::number(real.right())));
+        }
         QCOMPARE(real.height(), esperado.height());
         QVERIFY2(real.width() >= esperado.width(), qPrintable(QString::number(real.width())));
         QVERIFY(real.width() >= control->sizeHint().width());
