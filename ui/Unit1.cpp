@@ -236,8 +236,8 @@ void TFrmPrincipal::CrearNickRapido()
     const int separacion = RadBtnTipo2->x() - (RadBtnTipo1->x() + RadBtnTipo1->width());
     AjustarAlTexto(RadBtnTipo2, Hacia::Izquierda);
     AjustarAlTexto(RadBtnTipo1, Hacia::Izquierda);
-    RadBtnTipo1->move(std::min(RadBtnTipo1->x(), RadBtnTipo2->x() - separacion - RadBtnTipo1->width()),
-                      RadBtnTipo1->y());
+    RadBtnTipo1->move(
+        std::min(RadBtnTipo1->x(), RadBtnTipo2->x() - separacion - RadBtnTipo1->width()), RadBtnTipo1->y());
 
     // The pair is one tab stop, at the checked button. Qt hands the tab stop to whichever button
     // gets the focus, checked or not (a press released away from the button checks nothing), so
