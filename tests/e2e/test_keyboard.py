@@ -104,18 +104,14 @@ def undo_rows():
     redo = {"keys": (("key", "ctrl+shift+z"),), "context menu": (("context menu", "Rehacer", "Menu"),)}
     for field, back, clear in ((NICK, "BtnRetroceder2", "BtnBorrar2"), (MEMO, "BtnRetroceder1", "BtnBorrar1")):
         for way in ways:
-            rows.append(Row(f"{field}, Retroceder, undo by the {way}", field, "Pepe", AFTER_PE,
-                            (("click", back), ("expect", "Ppe", 1)) + ways[way], "Pepe", 2, None))
             rows.append(Row(f"{field}, Retroceder, undo and redo by the {way}", field, "Pepe", AFTER_PE,
-                            (("click", back), ("expect", "Ppe", 1)) + ways[way] + (("expect", "Pepe", 2),)
-                            + redo[way], "Ppe", 1, None))
+                            (("click", back), ("expect", "Ppe", 1, None)) + ways[way]
+                            + (("expect", "Pepe", 2, None),) + redo[way], "Ppe", 1, None))
             # The nick gives the whole text back selected, as after Ctrl+A and Delete; the
             # composer with the caret at the end.
-            rows.append(Row(f"{field}, Borrar todo, undo by the {way}", field, "Pepe", AFTER_PE,
-                            (("click", clear), ("expect", "", 0)) + ways[way], "Pepe", 4,
-                            (0, 4) if field == NICK else None))
             rows.append(Row(f"{field}, Borrar todo, undo and redo by the {way}", field, "Pepe", AFTER_PE,
-                            (("click", clear), ("expect", "", 0)) + ways[way] + redo[way], "", 0, None))
+                            (("click", clear), ("expect", "", 0, None)) + ways[way]
+                            + (("expect", "Pepe", 4, (0, 4) if field == NICK else None),) + redo[way], "", 0, None))
     return rows
 
 
@@ -227,10 +223,7 @@ class KeyboardTest(unittest.TestCase):
         elif kind == "active":
             self.settle(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), True, "the main window active")
         elif kind == "expect":
-            text, caret = args
-            field = self.field
-            self.settle(lambda: (text_of(program.control(field)), caret_of(program.control(field))), (text, caret),
-                        f"the text and caret of {field}")
+            self.settle(lambda: self.state(self.field), (self.field, *args), "(focus, text, caret, selection)")
         elif kind == "context menu":
             # The field's own menu, opened by a right click or by the Menu key (Qt 6.4 does not show
             # it on the accessibility bus: it is seen as a new window of the program); the entry's
