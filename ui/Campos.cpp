@@ -69,6 +69,28 @@ qsizetype FinDeBorrarAdelante(const QString& texto, qsizetype desde)
     return PartePar(texto, fin) ? fin + 1 : fin;
 }
 
+// What "Retroceder" removes from `texto` with the selection starting at `inicio`: the UTF-16 units
+// [desde, hasta) of the one character before it (none at the start); the caret then goes to `desde`.
+struct TramoDeTexto {
+    qsizetype desde = 0;
+    qsizetype hasta = 0;
+};
+
+TramoDeTexto TramoARetroceder(QStringView texto, qsizetype inicio)
+{
+    const std::size_t caracteres = CaracteresHasta(texto, inicio);
+    const qsizetype hasta = UnidadesHasta(texto, caracteres);
+    const std::size_t cursor = orlaveta::BorrarAntesDelCursor(ATexto(texto.first(hasta)), caracteres).cursor;
+    return {UnidadesHasta(texto, cursor), hasta};
+}
+
+void CopiarAlPortapapeles(const QString& texto)
+{
+    // Copying nothing leaves the clipboard as it was.
+    if (!texto.isEmpty())
+        QGuiApplication::clipboard()->setText(texto, QClipboard::Clipboard);
+}
+
 int FilaSeleccionada(const QListWidget* lista)
 {
     const QList<QListWidgetItem*> elegidos = lista->selectedItems();
@@ -123,6 +145,44 @@ void CampoTexto::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
+qsizetype CampoTexto::BorrarAntesDelCursor()
+{
+    const TramoDeTexto tramo = TramoARetroceder(text(), InicioDeSeleccion());
+    if (tramo.desde == tramo.hasta)
+        return tramo.desde;
+    // Qt's own Backspace from the end of the character, never setText(), which would clear the undo
+    // history. Undo then gives the character back with the caret after it, as for the key. A move of
+    // the caret closes Qt's undo step, so that a press never joins the one before it.
+    setCursorPosition(static_cast<int>(tramo.desde));
+    setCursorPosition(static_cast<int>(tramo.hasta));
+    for (qsizetype unidades = tramo.hasta - tramo.desde; unidades > 0 && cursorPosition() > tramo.desde; --unidades)
+        backspace();
+    return tramo.desde;
+}
+
+void CampoTexto::BorrarTodo()
+{
+    // As Ctrl+A and Delete: undo gives the whole text back, selected.
+    selectAll();
+    del();
+}
+
+void CampoTexto::Copiar() const
+{
+    CopiarAlPortapapeles(text());
+}
+
+void CampoTexto::EnfocarConCursor(qsizetype posicion)
+{
+    setFocus();
+    setCursorPosition(static_cast<int>(posicion));
+}
+
+qsizetype CampoTexto::InicioDeSeleccion() const
+{
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
 void CampoTexto::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
@@ -134,6 +194,14 @@ void CampoTexto::focusInEvent(QFocusEvent* event)
 
 void CampoTexto::focusOutEvent(QFocusEvent* event)
 {
+    // Qt keeps the selection when the focus goes to a popup menu or another window, but drops it
+    // when the menu bar takes the focus, which it does while it is worked from the keyboard (Alt, an
+    // access key) and until it hands the focus back. That is a trip to the menus as well.
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        QFocusEvent alMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&alMenu);
+        return;
+    }
     // Qt drops the selection when the focus leaves and keeps the caret at whichever end of it the
     // selection was made towards. The buttons that act "at the start of the selection" come after
     // the focus has gone to them, so the caret goes to that start.
@@ -186,6 +254,66 @@ QString MemoTexto::Texto() const
     texto.replace(QChar::ParagraphSeparator, u'\n');
     texto.replace(QChar::LineSeparator, u'\n');
     return texto;
+}
+
+qsizetype MemoTexto::BorrarAntesDelCursor()
+{
+    QTextCursor cursor = textCursor();
+    const TramoDeTexto tramo = TramoARetroceder(document()->toRawText(), cursor.selectionStart());
+    if (tramo.desde == tramo.hasta)
+        return tramo.desde;
+    // Undo puts the caret where it stood as the edit block began: after the character.
+    if (cursor.hasSelection() || cursor.position() != tramo.hasta)
+        cursor.setPosition(static_cast<int>(tramo.hasta));
+    // Removed in place: a long preview is not rebuilt to lose one character. Inside an edit block
+    // the cursor does not work out its place on screen at every move, which on a long paragraph
+    // costs as much as the removal itself.
+    cursor.beginEditBlock();
+    cursor.setPosition(static_cast<int>(tramo.desde), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    return tramo.desde;
+}
+
+void MemoTexto::BorrarTodo()
+{
+    if (document()->isEmpty())
+        return;
+    // clear() would clear the undo history as well. Undo puts the caret at the end, where the
+    // edit block begins.
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+}
+
+void MemoTexto::Copiar() const
+{
+    CopiarAlPortapapeles(Texto());
+}
+
+void MemoTexto::EnfocarConCursor(qsizetype posicion)
+{
+    // A caret already there stays as it is: setting it again would have Qt repaint the field and
+    // lay out the whole paragraph to find the caret on screen, a long wait on a long text.
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() || cursor.position() != posicion) {
+        cursor.setPosition(static_cast<int>(posicion));
+        setTextCursor(cursor);
+    }
+    setFocus();
+}
+
+qsizetype MemoTexto::InicioDeSeleccion() const
+{
+    return textCursor().selectionStart();
+}
+
+qsizetype MemoTexto::Fin() const
+{
+    return document()->characterCount() - 1;
 }
 
 void MemoTexto::keyPressEvent(QKeyEvent* event)
@@ -270,42 +398,4 @@ void ListaPaleta::mouseReleaseEvent(QMouseEvent* event)
     const int ahora = FilaSeleccionada(this);
     if (ahora >= 0 && (indexAt(event->position().toPoint()).row() == ahora || ahora != filaAlPulsar_))
         emit Elegida();
-}
-
-TramoDeTexto TramoARetroceder(QStringView texto, qsizetype inicio)
-{
-    const std::size_t caracteres = CaracteresHasta(texto, inicio);
-    const qsizetype hasta = UnidadesHasta(texto, caracteres);
-    const std::size_t cursor = orlaveta::BorrarAntesDelCursor(ATexto(texto.first(hasta)), caracteres).cursor;
-    return {UnidadesHasta(texto, cursor), hasta};
-}
-
-void EnfocarConCursor(QLineEdit* campo, qsizetype posicion)
-{
-    campo->setFocus();
-    campo->setCursorPosition(static_cast<int>(posicion));
-}
-
-void EnfocarConCursor(QPlainTextEdit* campo, qsizetype posicion)
-{
-    // A caret already there stays as it is: setting it again would have Qt repaint the field and
-    // lay out the whole paragraph to find the caret on screen, a long wait on a long text.
-    QTextCursor cursor = campo->textCursor();
-    if (cursor.hasSelection() || cursor.position() != posicion) {
-        cursor.setPosition(static_cast<int>(posicion));
-        campo->setTextCursor(cursor);
-    }
-    campo->setFocus();
-}
-
-qsizetype InicioDeSeleccion(const QLineEdit* campo)
-{
-    return campo->hasSelectedText() ? campo->selectionStart() : campo->cursorPosition();
-}
-
-void CopiarAlPortapapeles(const QString& texto)
-{
-    // Copying nothing leaves the clipboard as it was.
-    if (!texto.isEmpty())
-        QGuiApplication::clipboard()->setText(texto, QClipboard::Clipboard);
 }

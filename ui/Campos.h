@@ -1,7 +1,7 @@
 #pragma once
 
 // The editing controls of the main window, with the behaviour the program's fields have on every
-// platform, and the editing steps both panels share.
+// platform, and the editing steps of both panels' buttons, each one method of its field.
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,10 +10,23 @@
 // A single-line field: selects its whole text when it gets the focus from the keyboard or from the
 // program (not from a click), holds any length, and never holds a line break: of a pasted or dropped
 // text only the first line is kept. Lone surrogates never get in.
+// A trip to the menus, a modal box or another window leaves the selection and the caret as they were.
 class CampoTexto : public QLineEdit {
     Q_OBJECT
 public:
     explicit CampoTexto(QWidget* parent = nullptr);
+
+    // The editing steps. Each edit is one step of the field's own undo.
+    // Removes the one character before the start of the selection (none at the start) and gives
+    // where the caret then stands.
+    qsizetype BorrarAntesDelCursor();
+    void BorrarTodo();
+    // Puts the whole text on the system clipboard; an empty text leaves the clipboard as it was.
+    void Copiar() const;
+    // The focus into the field, then the caret at `posicion` with nothing selected.
+    void EnfocarConCursor(qsizetype posicion);
+    // The start of the selection, or the caret when nothing is selected.
+    qsizetype InicioDeSeleccion() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,6 +44,16 @@ public:
 
     // The text as the user sees it, every line break as "\n" and every other character untouched.
     QString Texto() const;
+
+    // The editing steps, as in CampoTexto; Ctrl+Z gives each edit back with the caret after it.
+    qsizetype BorrarAntesDelCursor();
+    void BorrarTodo();
+    void Copiar() const;
+    // The caret at `posicion` with nothing selected, then the focus into the field.
+    void EnfocarConCursor(qsizetype posicion);
+    qsizetype InicioDeSeleccion() const;
+    // The offset after the last character.
+    qsizetype Fin() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,21 +80,3 @@ protected:
 private:
     int filaAlPulsar_ = -1;
 };
-
-// What "Retroceder" removes from `texto` with the selection starting at `inicio`: the UTF-16 units
-// [desde, hasta) of the one character before it (none at the start); the caret then goes to `desde`.
-struct TramoDeTexto {
-    qsizetype desde = 0;
-    qsizetype hasta = 0;
-};
-TramoDeTexto TramoARetroceder(QStringView texto, qsizetype inicio);
-
-// The focus back into a field with the caret at `posicion` and nothing selected.
-void EnfocarConCursor(QLineEdit* campo, qsizetype posicion);
-void EnfocarConCursor(QPlainTextEdit* campo, qsizetype posicion);
-
-// The start of the selection, or the caret when nothing is selected.
-qsizetype InicioDeSeleccion(const QLineEdit* campo);
-
-// Puts a text on the system clipboard; an empty text leaves the clipboard as it was.
-void CopiarAlPortapapeles(const QString& texto);

@@ -40,10 +40,21 @@ void Colocar(QWidget* control, const TFrmPrincipal* ventana, Rect r)
 }
 
 // Labels and radio buttons fit their text, as the window's auto-sized labels always did: the
-// substitute fonts for the design's Tahoma can run a few pixels wider.
-void AjustarAlTexto(QWidget* control)
+// substitute fonts for the design's Tahoma can run a few pixels wider. A label grows to the right,
+// away from its left edge; the style pair stands at the right of its panel and grows to the left,
+// into the room there, so that it never reaches further right than the design puts it.
+enum class Hacia { Derecha, Izquierda };
+
+void AjustarAlTexto(QWidget* control, Hacia hacia)
 {
-    control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+    const int ancho = std::max(control->width(), control->sizeHint().width());
+    const int izquierda = hacia == Hacia::Derecha ? control->x() : control->x() + control->width() - ancho;
+    control->setGeometry(izquierda, control->y(), ancho, control->height());
+}
+
+bool EsIntro(const QKeyEvent* tecla)
+{
+    return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
 }
 
 template <class Control>
@@ -117,6 +128,11 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent)
     for (qsizetype i = 1; i < ordenDeTab.size(); ++i)
         setTabOrder(ordenDeTab[i - 1], ordenDeTab[i]);
 
+    // Enter presses the focused button (see eventFilter).
+    for (QPushButton* boton :
+        {BtnRetroceder1, BtnBorrar1, BtnCopiar1, BtnRetroceder2, BtnBorrar2, BtnCrearAdorno, BtnCopiar2})
+        boton->installEventFilter(this);
+
     FormCreate();
 
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
@@ -139,7 +155,7 @@ void TFrmPrincipal::CrearNickPersonalizado()
     Label1 = Crear<QLabel>(GroupBox1, "Label1");
     Label1->setText(QStringLiteral("Previsualización del adorno:"));
     Colocar(Label1, this, {11, 21, 133, 13});
-    AjustarAlTexto(Label1);
+    AjustarAlTexto(Label1, Hacia::Derecha);
 
     MemoPrevAdorno1 = Crear<MemoTexto>(GroupBox1, "MemoPrevAdorno1");
     MemoPrevAdorno1->setAccessibleName(QStringLiteral("Previsualización del adorno (Nick personalizado)"));
@@ -184,7 +200,7 @@ void TFrmPrincipal::CrearNickRapido()
     Label2 = Crear<QLabel>(GroupBox2, "Label2");
     Label2->setText(QStringLiteral("Nick:"));
     Colocar(Label2, this, {11, 21, 23, 13});
-    AjustarAlTexto(Label2);
+    AjustarAlTexto(Label2, Hacia::Derecha);
 
     TxtNick = Crear<CampoTexto>(GroupBox2, "TxtNick");
     TxtNick->setAccessibleName(QStringLiteral("Nick"));
@@ -205,19 +221,24 @@ void TFrmPrincipal::CrearNickRapido()
     Label3 = Crear<QLabel>(GroupBox2, "Label3");
     Label3->setText(QStringLiteral("Previsualización del adorno:"));
     Colocar(Label3, this, {11, 84, 133, 13});
-    AjustarAlTexto(Label3);
+    AjustarAlTexto(Label3, Hacia::Derecha);
 
     RadBtnTipo1 = Crear<QRadioButton>(GroupBox2, "RadBtnTipo1");
     RadBtnTipo1->setText(QStringLiteral("Tipo 1"));
     RadBtnTipo1->setAccessibleName(RadBtnTipo1->text());
     Colocar(RadBtnTipo1, this, {187, 82, 51, 17});
-    AjustarAlTexto(RadBtnTipo1);
 
     RadBtnTipo2 = Crear<QRadioButton>(GroupBox2, "RadBtnTipo2");
     RadBtnTipo2->setText(QStringLiteral("Tipo 2"));
     RadBtnTipo2->setAccessibleName(RadBtnTipo2->text());
     Colocar(RadBtnTipo2, this, {249, 82, 51, 17});
-    AjustarAlTexto(RadBtnTipo2);
+    // The pair grows to the left as one: "Tipo 2" keeps its right edge, and "Tipo 1" its distance
+    // from "Tipo 2", moving left if need be.
+    const int separacion = RadBtnTipo2->x() - (RadBtnTipo1->x() + RadBtnTipo1->width());
+    AjustarAlTexto(RadBtnTipo2, Hacia::Izquierda);
+    AjustarAlTexto(RadBtnTipo1, Hacia::Izquierda);
+    RadBtnTipo1->move(
+        std::min(RadBtnTipo1->x(), RadBtnTipo2->x() - separacion - RadBtnTipo1->width()), RadBtnTipo1->y());
 
     // The pair is one tab stop, at the checked button. Qt hands the tab stop to whichever button
     // gets the focus, checked or not (a press released away from the button checks nothing), so
@@ -310,12 +331,12 @@ void TFrmPrincipal::BtnCrearAdornoClick()
         aviso.setWindowModality(Qt::ApplicationModal);
         CrearConTituloPropio(&aviso);
         aviso.exec();
-        EnfocarConCursor(TxtNick, nick.size());
+        TxtNick->EnfocarConCursor(nick.size());
         return;
     }
     const orlaveta::Texto nickAdornado = orlaveta::ComponerNick(Sorteo(), ATexto(nick));
     MostrarPrevia(AQString(RadBtnTipo1->isChecked() ? nickAdornado : orlaveta::ConvertirATipo2(nickAdornado)));
-    EnfocarConCursor(TxtNick, InicioDeSeleccion(TxtNick));
+    TxtNick->EnfocarConCursor(TxtNick->InicioDeSeleccion());
 }
 
 void TFrmPrincipal::RadBtnTipo1Click()
@@ -330,28 +351,26 @@ void TFrmPrincipal::RadBtnTipo2Click()
 
 void TFrmPrincipal::BtnRetroceder2Click()
 {
-    const QString nick = TxtNick->text();
-    const TramoDeTexto tramo = TramoARetroceder(nick, InicioDeSeleccion(TxtNick));
-    TxtNick->setText(QString(nick).remove(tramo.desde, tramo.hasta - tramo.desde));
-    EnfocarConCursor(TxtNick, tramo.desde);
+    const qsizetype cursor = TxtNick->BorrarAntesDelCursor();
+    TxtNick->EnfocarConCursor(cursor);
 }
 
 void TFrmPrincipal::BtnBorrar2Click()
 {
-    TxtNick->clear();
+    TxtNick->BorrarTodo();
     TxtPrevAdorno2->clear();
     TxtNick->setFocus();
 }
 
 void TFrmPrincipal::BtnCopiar2Click()
 {
-    CopiarAlPortapapeles(TxtPrevAdorno2->text());
-    EnfocarConCursor(TxtNick, InicioDeSeleccion(TxtNick));
+    TxtPrevAdorno2->Copiar();
+    TxtNick->EnfocarConCursor(TxtNick->InicioDeSeleccion());
 }
 
 bool TFrmPrincipal::TxtNickKeyPress(const QKeyEvent* event)
 {
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return EsIntro(event);
 }
 
 void TFrmPrincipal::ListBox1Click()
@@ -376,35 +395,40 @@ void TFrmPrincipal::ListBox4Click()
 
 void TFrmPrincipal::BtnRetroceder1Click()
 {
-    QTextCursor cursor = MemoPrevAdorno1->textCursor();
-    const TramoDeTexto tramo = TramoARetroceder(MemoPrevAdorno1->document()->toRawText(), cursor.selectionStart());
-    // Removed in place: a long preview is not rebuilt to lose one character. Inside an edit block
-    // the cursor does not work out its place on screen at every move, which on a long paragraph
-    // costs as much as the removal itself.
-    cursor.beginEditBlock();
-    cursor.setPosition(static_cast<int>(tramo.desde));
-    cursor.setPosition(static_cast<int>(tramo.hasta), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.endEditBlock();
-    EnfocarConCursor(MemoPrevAdorno1, tramo.desde);
+    const qsizetype cursor = MemoPrevAdorno1->BorrarAntesDelCursor();
+    MemoPrevAdorno1->EnfocarConCursor(cursor);
 }
 
 void TFrmPrincipal::BtnBorrar1Click()
 {
-    MemoPrevAdorno1->clear();
+    MemoPrevAdorno1->BorrarTodo();
     MemoPrevAdorno1->setFocus();
 }
 
 void TFrmPrincipal::BtnCopiar1Click()
 {
-    CopiarAlPortapapeles(MemoPrevAdorno1->Texto());
-    EnfocarConCursor(MemoPrevAdorno1, MemoPrevAdorno1->document()->characterCount() - 1);
+    MemoPrevAdorno1->Copiar();
+    MemoPrevAdorno1->EnfocarConCursor(MemoPrevAdorno1->Fin());
 }
 
 bool TFrmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && (watched == RadBtnTipo1 || watched == RadBtnTipo2))
         ParadaDeTabEnElMarcado();
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        // A focused push button takes Enter as it takes Space, where Qt leaves Enter to a dialog's
+        // default button and this window has none. The key goes on as Space: the button goes down
+        // on the press and clicks once on the release. Every release goes on, so that none leaves
+        // the button down.
+        if (EsIntro(tecla) && qobject_cast<QPushButton*>(watched)
+            && (event->type() == QEvent::KeyRelease || (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)) {
+            QKeyEvent espacio(tecla->type(), Qt::Key_Space, tecla->modifiers() & ~Qt::KeypadModifier,
+                QStringLiteral(" "), tecla->isAutoRepeat());
+            QCoreApplication::sendEvent(watched, &espacio);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(event);
         if (watched == TxtNick)

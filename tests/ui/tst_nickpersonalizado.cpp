@@ -78,16 +78,8 @@ private slots:
     void deshacerNoQuitaLaInsercion_data();
     void deshacerNoQuitaLaInsercion();
 
-    void retroceder_data();
-    void retroceder();
     void retrocederEnTextoLargo_data();
     void retrocederEnTextoLargo();
-    void borrarTodo_data();
-    void borrarTodo();
-    void copiar_data();
-    void copiar();
-    void copiarVacioDejaElPortapapeles_data();
-    void copiarVacioDejaElPortapapeles();
 
 private:
     ListaPaleta* Lista(int numero) const;
@@ -722,49 +714,6 @@ void TstNickPersonalizado::deshacerNoQuitaLaInsercion()
     VerificarFocoEnPreviaSinSeleccion(int(deshecho.size()));
 }
 
-void TstNickPersonalizado::retroceder_data()
-{
-    QTest::addColumn<QString>("texto");
-    QTest::addColumn<int>("ancla");
-    QTest::addColumn<int>("posicion");
-    QTest::addColumn<QString>("resultado");
-    QTest::addColumn<int>("cursor");
-    QTest::newRow("al principio") << u"a(3|_|"_s << 0 << 0 << u"a(3|_|"_s << 0;
-    QTest::newRow("tras el 3 de a(3|_|") << u"a(3|_|"_s << 3 << 3 << u"a(|_|"_s << 2;
-    QTest::newRow("al final") << u"a(3|_|"_s << 6 << 6 << u"a(3|_"_s << 5;
-    QTest::newRow("bc elegido en abcd") << u"abcd"_s << 1 << 3 << u"bcd"_s << 0;
-    QTest::newRow("bc elegido hacia atrás") << u"abcd"_s << 3 << 1 << u"bcd"_s << 0;
-    QTest::newRow("todo elegido") << u"abcd"_s << 0 << 4 << u"abcd"_s << 0;
-    QTest::newRow("vacío") << QString() << 0 << 0 << QString() << 0;
-    QTest::newRow("tras un salto de línea") << u"ab\ncd"_s << 3 << 3 << u"abcd"_s << 2;
-    QTest::newRow("tras un emoji") << u"x\U0001F600y"_s << 3 << 3 << u"xy"_s << 1;
-    QTest::newRow("emoji elegido") << u"\U0001F600\U0001F601z"_s << 2 << 4 << u"\U0001F601z"_s << 0;
-    QTest::newRow("tras un espacio duro") << u"a\u00A0b"_s << 2 << 2 << u"ab"_s << 1;
-}
-
-// "Retroceder" removes the one character before the caret, or before the selection, which stays
-// unselected; the lists keep their selected entries.
-void TstNickPersonalizado::retroceder()
-{
-    QFETCH(QString, texto);
-    QFETCH(int, ancla);
-    QFETCH(int, posicion);
-    QFETCH(QString, resultado);
-    QFETCH(int, cursor);
-    ventana->ListBox1->setCurrentRow(3);
-    ventana->ListBox4->setCurrentRow(10);
-    PonerTexto(texto, ancla, posicion);
-
-    QTest::mouseClick(ventana->BtnRetroceder1, Qt::LeftButton);
-
-    QCOMPARE(ventana->MemoPrevAdorno1->Texto(), resultado);
-    VerificarFocoEnPreviaSinSeleccion(cursor);
-    QCOMPARE(FilaSeleccionada(ventana->ListBox1), 3);
-    QCOMPARE(FilaSeleccionada(ventana->ListBox2), -1);
-    QCOMPARE(FilaSeleccionada(ventana->ListBox3), -1);
-    QCOMPARE(FilaSeleccionada(ventana->ListBox4), 10);
-}
-
 void TstNickPersonalizado::retrocederEnTextoLargo_data()
 {
     QTest::addColumn<int>("cursor");
@@ -798,100 +747,6 @@ void TstNickPersonalizado::retrocederEnTextoLargo()
     QCOMPARE(cambios.first(), (QList<QVariant> {cursor - 1, 1, 0}));
     QCOMPARE(previa->Texto(), QString(texto).remove(cursor - 1, 1));
     VerificarFocoEnPreviaSinSeleccion(cursor - 1);
-}
-
-void TstNickPersonalizado::borrarTodo_data()
-{
-    QTest::addColumn<QString>("texto");
-    QTest::addColumn<int>("ancla");
-    QTest::addColumn<int>("posicion");
-    QTest::newRow("vacía") << QString() << 0 << 0;
-    QTest::newRow("con texto") << u"a(3|_|"_s << 2 << 2;
-    QTest::newRow("con líneas y selección") << u"ab\ncd\nef"_s << 1 << 7;
-}
-
-// "Borrar todo" empties the preview and gives it the focus; the lists keep their selected entries.
-void TstNickPersonalizado::borrarTodo()
-{
-    QFETCH(QString, texto);
-    QFETCH(int, ancla);
-    QFETCH(int, posicion);
-    ventana->ListBox2->setCurrentRow(7);
-    ventana->ListBox3->setCurrentRow(34);
-    PonerTexto(texto, ancla, posicion);
-
-    QTest::mouseClick(ventana->BtnBorrar1, Qt::LeftButton);
-
-    QCOMPARE(ventana->MemoPrevAdorno1->Texto(), QString());
-    QCOMPARE(ventana->MemoPrevAdorno1->document()->blockCount(), 1);
-    VerificarFocoEnPreviaSinSeleccion(0);
-    QCOMPARE(FilaSeleccionada(ventana->ListBox1), -1);
-    QCOMPARE(FilaSeleccionada(ventana->ListBox2), 7);
-    QCOMPARE(FilaSeleccionada(ventana->ListBox3), 34);
-    QCOMPARE(FilaSeleccionada(ventana->ListBox4), -1);
-}
-
-void TstNickPersonalizado::copiar_data()
-{
-    QTest::addColumn<QString>("pegado");
-    QTest::addColumn<int>("ancla");
-    QTest::addColumn<int>("posicion");
-    QTest::addColumn<QString>("copiado");
-    QTest::newRow("a(3|_| con el cursor en medio") << u"a(3|_|"_s << 2 << 2 << u"a(3|_|"_s;
-    QTest::newRow("parte elegida") << u"abcd"_s << 1 << 3 << u"abcd"_s;
-    QTest::newRow("cursor al principio") << u"¨°o.O Pepe O.o°¨"_s << 0 << 0 << u"¨°o.O Pepe O.o°¨"_s;
-    QTest::newRow("varias líneas") << u"ab\r\ncd\ref"_s << 4 << 1 << u"ab\ncd\nef"_s;
-    QTest::newRow("espacio duro") << u"a\u00A0b"_s << 0 << 0 << u"a\u00A0b"_s;
-    QTest::newRow("un solo carácter") << u"ß"_s << 1 << 1 << u"ß"_s;
-}
-
-// "Copiar" puts the preview's whole text on the clipboard as plain text and leaves the caret at its
-// end with nothing selected.
-void TstNickPersonalizado::copiar()
-{
-    QFETCH(QString, pegado);
-    QFETCH(int, ancla);
-    QFETCH(int, posicion);
-    QFETCH(QString, copiado);
-    MemoTexto* previa = ventana->MemoPrevAdorno1;
-    Pegar(previa, pegado);
-    QTextCursor cursor = previa->textCursor();
-    cursor.setPosition(ancla);
-    cursor.setPosition(posicion, QTextCursor::KeepAnchor);
-    previa->setTextCursor(cursor);
-    QGuiApplication::clipboard()->setText(u"lo de antes"_s);
-
-    QTest::mouseClick(ventana->BtnCopiar1, Qt::LeftButton);
-
-    const QMimeData* contenido = QGuiApplication::clipboard()->mimeData();
-    QVERIFY(contenido);
-    QCOMPARE(contenido->text(), copiado);
-    QVERIFY(!contenido->hasHtml());
-    QCOMPARE(previa->Texto(), copiado);
-    VerificarFocoEnPreviaSinSeleccion(int(copiado.size()));
-}
-
-void TstNickPersonalizado::copiarVacioDejaElPortapapeles_data()
-{
-    QTest::addColumn<QString>("antes");
-    QTest::newRow("con texto") << u"lo de antes"_s;
-    QTest::newRow("vacío") << QString();
-}
-
-void TstNickPersonalizado::copiarVacioDejaElPortapapeles()
-{
-    QFETCH(QString, antes);
-    if (antes.isEmpty())
-        QGuiApplication::clipboard()->clear();
-    else
-        QGuiApplication::clipboard()->setText(antes);
-    QSignalSpy cambios(QGuiApplication::clipboard(), &QClipboard::dataChanged);
-
-    QTest::mouseClick(ventana->BtnCopiar1, Qt::LeftButton);
-
-    QCOMPARE(QGuiApplication::clipboard()->text(), antes);
-    QCOMPARE(cambios.count(), 0);
-    VerificarFocoEnPreviaSinSeleccion(0);
 }
 
 QTEST_MAIN(TstNickPersonalizado)

@@ -42,9 +42,14 @@ int Escalado(const QWidget* ventana, int longitud)
 // The ways out of the program that fin takes.
 enum class Salida { MenuConElRaton, MenuConTeclas, BotonDeCerrar };
 
+// Whether a control may run wider than its design to show its whole text, and which of its edges
+// then stays where the design puts it.
+enum class Crece { No, ALaDerecha, ALaIzquierda };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Salida)
+Q_DECLARE_METATYPE(Crece)
 
 class TstVentana : public QObject {
     Q_OBJECT
@@ -129,7 +134,7 @@ void TstVentana::rectangulos_data()
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QRect>("diseno");
-    QTest::addColumn<bool>("creceConElTexto");
+    QTest::addColumn<Crece>("crece");
 
     const QString cliente; // the client area itself
     const QString p1 = u"GroupBox1"_s;
@@ -138,31 +143,32 @@ void TstVentana::rectangulos_data()
         const char* nombre;
         QString panel;
         QRect rect;
-        bool crece;
+        Crece crece;
     };
+    constexpr Crece no = Crece::No, derecha = Crece::ALaDerecha, izquierda = Crece::ALaIzquierda;
     // clang-format off
     const Fila filas[] = {
-        {"GroupBox1",       cliente, {8,   4,   306, 273}, false},
-        {"GroupBox2",       cliente, {8,   279, 306, 184}, false},
-        {"Label1",          p1,      {11,  21,  133, 13},  true},
-        {"MemoPrevAdorno1", p1,      {11,  37,  285, 36},  false},
-        {"BtnRetroceder1",  p1,      {11,  77,  140, 18},  false},
-        {"BtnBorrar1",      p1,      {156, 77,  140, 18},  false},
-        {"ListBox1",        p1,      {11,  99,  50,  134}, false},
-        {"ListBox2",        p1,      {67,  99,  42,  134}, false},
-        {"ListBox3",        p1,      {115, 99,  50,  134}, false},
-        {"ListBox4",        p1,      {171, 99,  125, 134}, false},
-        {"BtnCopiar1",      p1,      {11,  239, 285, 24},  false},
-        {"Label2",          p2,      {11,  21,  23,  13},  true},
-        {"TxtNick",         p2,      {11,  37,  285, 21},  false},
-        {"BtnRetroceder2",  p2,      {11,  62,  140, 18},  false},
-        {"BtnBorrar2",      p2,      {156, 62,  140, 18},  false},
-        {"Label3",          p2,      {11,  84,  133, 13},  true},
-        {"RadBtnTipo1",     p2,      {187, 82,  51,  17},  true},
-        {"RadBtnTipo2",     p2,      {249, 82,  51,  17},  true},
-        {"TxtPrevAdorno2",  p2,      {11,  101, 285, 21},  false},
-        {"BtnCrearAdorno",  p2,      {11,  126, 285, 18},  false},
-        {"BtnCopiar2",      p2,      {11,  150, 285, 24},  false},
+        {"GroupBox1",       cliente, {8,   4,   306, 273}, no},
+        {"GroupBox2",       cliente, {8,   279, 306, 184}, no},
+        {"Label1",          p1,      {11,  21,  133, 13},  derecha},
+        {"MemoPrevAdorno1", p1,      {11,  37,  285, 36},  no},
+        {"BtnRetroceder1",  p1,      {11,  77,  140, 18},  no},
+        {"BtnBorrar1",      p1,      {156, 77,  140, 18},  no},
+        {"ListBox1",        p1,      {11,  99,  50,  134}, no},
+        {"ListBox2",        p1,      {67,  99,  42,  134}, no},
+        {"ListBox3",        p1,      {115, 99,  50,  134}, no},
+        {"ListBox4",        p1,      {171, 99,  125, 134}, no},
+        {"BtnCopiar1",      p1,      {11,  239, 285, 24},  no},
+        {"Label2",          p2,      {11,  21,  23,  13},  derecha},
+        {"TxtNick",         p2,      {11,  37,  285, 21},  no},
+        {"BtnRetroceder2",  p2,      {11,  62,  140, 18},  no},
+        {"BtnBorrar2",      p2,      {156, 62,  140, 18},  no},
+        {"Label3",          p2,      {11,  84,  133, 13},  derecha},
+        {"RadBtnTipo1",     p2,      {187, 82,  51,  17},  izquierda},
+        {"RadBtnTipo2",     p2,      {249, 82,  51,  17},  izquierda},
+        {"TxtPrevAdorno2",  p2,      {11,  101, 285, 21},  no},
+        {"BtnCrearAdorno",  p2,      {11,  126, 285, 18},  no},
+        {"BtnCopiar2",      p2,      {11,  150, 285, 24},  no},
     };
     // clang-format on
     for (const Fila& f : filas)
@@ -174,7 +180,7 @@ void TstVentana::rectangulos()
     QFETCH(QString, nombre);
     QFETCH(QString, panel);
     QFETCH(QRect, diseno);
-    QFETCH(bool, creceConElTexto);
+    QFETCH(Crece, crece);
 
     auto* control = ventana_->findChild<QWidget*>(nombre);
     QVERIFY(control);
@@ -185,9 +191,16 @@ void TstVentana::rectangulos()
     const auto e = [this](int v) { return Escalado(ventana_.get(), v); };
     const QRect esperado(e(diseno.x()), e(diseno.y()), e(diseno.width()), e(diseno.height()));
     const QRect real = control->geometry();
-    if (creceConElTexto) {
-        // A label or radio button may run wider than its design to show its whole text.
-        QCOMPARE(real.topLeft(), esperado.topLeft());
+    if (crece != Crece::No) {
+        // A label or radio button may run wider than its design to show its whole text: a label
+        // to the right, a style button to the left, never past the right edge of its design (the
+        // pair as a whole: tst_escalas).
+        if (crece == Crece::ALaDerecha) {
+            QCOMPARE(real.topLeft(), esperado.topLeft());
+        } else {
+            QCOMPARE(real.top(), esperado.top());
+            QVERIFY2(real.right() <= esperado.right(), qPrintable(QString::number(real.right())));
+        }
         QCOMPARE(real.height(), esperado.height());
         QVERIFY2(real.width() >= esperado.width(), qPrintable(QString::number(real.width())));
         QVERIFY(real.width() >= control->sizeHint().width());

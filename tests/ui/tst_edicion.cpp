@@ -1,0 +1,498 @@
+// The editing steps of both panels' buttons, "Retroceder", "Borrar todo" and "Copiar", driven
+// through the real widgets in either field: the text, the focus, the caret and the selection
+// afterwards, the lists, the preview, the system clipboard, and the fields' own undo and redo.
+
+#include "Campos.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTranslator>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool TraduccionCargada = false;
+
+// The field a step works on: the quick nick's TxtNick (the copy takes the quick preview) or the
+// composer's MemoPrevAdorno1.
+enum class Campo { Nick, Memo };
+
+enum class Paso { Retroceder, BorrarTodo, Copiar };
+using Pasos = QList<Paso>;
+
+// How an undo or a redo is asked for.
+enum class Orden { Teclas, MenuContextual };
+
+// A selection as the field holds it: the anchor and the caret, in UTF-16 units as Qt counts.
+struct Seleccion {
+    int ancla = 0;
+    int cursor = 0;
+    bool operator==(const Seleccion&) const = default;
+};
+
+// The rows a test puts in the lists, so that it can see no step touches them.
+constexpr int FilasElegidas[] = {3, 7, 34, 10};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Campo)
+Q_DECLARE_METATYPE(Paso)
+Q_DECLARE_METATYPE(Orden)
+Q_DECLARE_METATYPE(Seleccion)
+
+namespace QTest {
+template <> char* toString(const Seleccion& s)
+{
+    return qstrdup(qPrintable(u"anchor %1, caret %2"_s.arg(s.ancla).arg(s.cursor)));
+}
+} // namespace QTest
+
+class TstEdicion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pasos_data();
+    void pasos();
+    void deshacerYRehacer_data();
+    void deshacerYRehacer();
+
+private:
+    QWidget* Control(Campo campo) const;
+    QPushButton* Boton(Campo campo, Paso paso) const;
+    // The field's text typed (the nick) or pasted (the composer) into the empty field.
+    void Escribir(Campo campo, const QString& texto);
+    void Seleccionar(Campo campo, Seleccion seleccion);
+    QString Texto(Campo campo) const;
+    Seleccion SeleccionDe(Campo campo) const;
+    // "Crear adorno" with pair 3; the warning for a short nick is closed with its button.
+    void CrearAdorno();
+    void Pedir(Campo campo, Orden orden, bool rehacer);
+
+    std::unique_ptr<TFrmPrincipal> ventana_;
+};
+
+namespace {
+
+// Types a text into a widget: plain ASCII key by key, everything else the way an input method
+// delivers it, one committed character at a time.
+void Escribir(QWidget* campo, QStringView texto)
+{
+    for (qsizetype i = 0; i < texto.size();) {
+        const qsizetype n = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const QString caracter = texto.mid(i, n).toString();
+        if (n == 1 && caracter[0].unicode() >= 0x20 && caracter[0].unicode() < 0x7F) {
+            QTest::keyClick(campo, static_cast<char>(caracter[0].unicode()));
+        } else {
+            QInputMethodEvent entrada;
+            entrada.setCommitString(caracter);
+            QApplication::sendEvent(campo, &entrada);
+        }
+        i += n;
+    }
+}
+
+void PonerPortapapeles(const QString& texto)
+{
+    if (texto.isNull())
+        QGuiApplication::clipboard()->clear();
+    else
+        QGuiApplication::clipboard()->setText(texto);
+}
+
+// Runs `accion`; a message box that comes up meanwhile is closed with a click on its button.
+void CerrandoAvisos(const std::function<void()>& accion)
+{
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [] {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (caja && caja->isVisible() && !caja->buttons().isEmpty())
+            QTest::mouseClick(caja->buttons().first(), Qt::LeftButton);
+    });
+    vigia.start();
+    accion();
+}
+
+int FilaSeleccionada(const QListWidget* lista)
+{
+    const QList<QListWidgetItem*> elegidos = lista->selectedItems();
+    return elegidos.size() == 1 ? lista->row(elegidos.first()) : elegidos.isEmpty() ? -1 : -2;
+}
+
+} // namespace
+
+void TstEdicion::initTestCase()
+{
+    QVERIFY2(TraduccionCargada, "Qt's Spanish translation (qtbase_es) was not found");
+}
+
+void TstEdicion::init()
+{
+    ventana_ = std::make_unique<TFrmPrincipal>();
+    ventana_->show();
+    ventana_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    ventana_->Sorteo = [] { return std::size_t {3}; };
+}
+
+void TstEdicion::cleanup()
+{
+    ventana_.reset();
+}
+
+QWidget* TstEdicion::Control(Campo campo) const
+{
+    return campo == Campo::Nick ? static_cast<QWidget*>(ventana_->TxtNick) : ventana_->MemoPrevAdorno1;
+}
+
+QPushButton* TstEdicion::Boton(Campo campo, Paso paso) const
+{
+    switch (paso) {
+    case Paso::Retroceder:
+        return campo == Campo::Nick ? ventana_->BtnRetroceder2 : ventana_->BtnRetroceder1;
+    case Paso::BorrarTodo:
+        return campo == Campo::Nick ? ventana_->BtnBorrar2 : ventana_->BtnBorrar1;
+    case Paso::Copiar:
+        break;
+    }
+    return campo == Campo::Nick ? ventana_->BtnCopiar2 : ventana_->BtnCopiar1;
+}
+
+void TstEdicion::Escribir(Campo campo, const QString& texto)
+{
+    if (campo == Campo::Nick) {
+        QTest::mouseClick(ventana_->TxtNick, Qt::LeftButton);
+        ::Escribir(ventana_->TxtNick, texto);
+    } else if (!texto.isEmpty()) {
+        QGuiApplication::clipboard()->setText(texto);
+        QTest::keyClick(ventana_->MemoPrevAdorno1, Qt::Key_V, Qt::ControlModifier);
+    }
+}
+
+void TstEdicion::Seleccionar(Campo campo, Seleccion seleccion)
+{
+    if (campo == Campo::Nick) {
+        ventana_->TxtNick->setSelection(seleccion.ancla, seleccion.cursor - seleccion.ancla);
+    } else {
+        MemoTexto* memo = ventana_->MemoPrevAdorno1;
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(seleccion.ancla);
+        cursor.setPosition(seleccion.cursor, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+    }
+    QCOMPARE(SeleccionDe(campo), seleccion);
+}
+
+QString TstEdicion::Texto(Campo campo) const
+{
+    return campo == Campo::Nick ? ventana_->TxtNick->text() : ventana_->MemoPrevAdorno1->Texto();
+}
+
+Seleccion TstEdicion::SeleccionDe(Campo campo) const
+{
+    if (campo == Campo::Memo) {
+        const QTextCursor cursor = ventana_->MemoPrevAdorno1->textCursor();
+        return {cursor.anchor(), cursor.position()};
+    }
+    const CampoTexto* nick = ventana_->TxtNick;
+    const int cursor = nick->cursorPosition();
+    if (!nick->hasSelectedText())
+        return {cursor, cursor};
+    return {cursor == nick->selectionStart() ? nick->selectionEnd() : nick->selectionStart(), cursor};
+}
+
+void TstEdicion::CrearAdorno()
+{
+    CerrandoAvisos([this] { QTest::mouseClick(ventana_->BtnCrearAdorno, Qt::LeftButton); });
+    // The window system would give the window the focus back as the box closes; offscreen nobody does.
+    if (!ventana_->isActiveWindow()) {
+        ventana_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    }
+}
+
+void TstEdicion::Pedir(Campo campo, Orden orden, bool rehacer)
+{
+    QWidget* control = Control(campo);
+    if (orden == Orden::Teclas) {
+        QTest::keyClick(control, Qt::Key_Z, rehacer ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        return;
+    }
+    // The field's own context menu, as a right click opens it (QTest's click does not make the
+    // event that the window system's does). Qt shows it and goes on; a click picks the entry.
+    QWidget* donde = campo == Campo::Memo ? ventana_->MemoPrevAdorno1->viewport() : control;
+    const QPoint punto(4, donde->height() / 2);
+    QContextMenuEvent clicDerecho(QContextMenuEvent::Mouse, punto, donde->mapToGlobal(punto));
+    QApplication::sendEvent(donde, &clicDerecho);
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY2(menu, "no context menu");
+    // The entry by its Spanish text, without the access key's "&" and the shortcut after the tab.
+    const QString entrada = rehacer ? u"Rehacer"_s : u"Deshacer"_s;
+    const QList<QAction*> acciones = menu->actions();
+    const auto encontrada = std::find_if(acciones.cbegin(), acciones.cend(),
+        [&](const QAction* a) { return a->text().section(u'\t', 0, 0).remove(u'&') == entrada; });
+    QVERIFY2(encontrada != acciones.cend(), qPrintable(entrada));
+    QAction* accion = *encontrada;
+    QVERIFY(accion->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(accion).center());
+    QTRY_VERIFY(!menu || !menu->isVisible());
+}
+
+void TstEdicion::pasos_data()
+{
+    QTest::addColumn<Campo>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<Seleccion>("seleccion");
+    // The style chosen before the nick is typed.
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<Pasos>("pasos");
+    // The clipboard before the steps; null when nobody holds it.
+    QTest::addColumn<QString>("portapapeles");
+    QTest::addColumn<QString>("resultado");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("copiado");
+
+    const Paso retroceder = Paso::Retroceder, borrar = Paso::BorrarTodo, copiar = Paso::Copiar;
+    const QString antes = u"lo de antes"_s;
+    const QString nada;
+    const auto fila
+        = [&](const char* nombre, Campo campo, const QString& texto, Seleccion seleccion, int tipo, Pasos pasos,
+              const QString& portapapeles, const QString& resultado, int cursor, const QString& copiado) {
+              QTest::addRow("%s, %s", campo == Campo::Nick ? "nick" : "composer", nombre)
+                  << campo << texto << seleccion << tipo << pasos << portapapeles << resultado << cursor << copiado;
+          };
+    const Campo nick = Campo::Nick, memo = Campo::Memo;
+
+    // "Retroceder" removes the one character before the caret or before the selection, which
+    // goes: the caret stands where the character was.
+    fila("caret after Pe", nick, u"Pepe"_s, {2, 2}, 1, {retroceder}, antes, u"Ppe"_s, 1, antes);
+    fila("caret at the start", nick, u"Pepe"_s, {0, 0}, 1, {retroceder}, antes, u"Pepe"_s, 0, antes);
+    fila("caret at the end", nick, u"Pepe"_s, {4, 4}, 1, {retroceder}, antes, u"Pep"_s, 3, antes);
+    fila("empty nick", nick, nada, {0, 0}, 1, {retroceder}, antes, nada, 0, antes);
+    fila("one character", nick, u"P"_s, {1, 1}, 1, {retroceder}, antes, nada, 0, antes);
+    fila("selection [ep]", nick, u"Pepe"_s, {1, 3}, 1, {retroceder}, antes, u"epe"_s, 0, antes);
+    fila("selection [pe] at the end", nick, u"Pepe"_s, {2, 4}, 1, {retroceder}, antes, u"Ppe"_s, 1, antes);
+    fila("selection made backwards", nick, u"Pepe"_s, {3, 1}, 1, {retroceder}, antes, u"epe"_s, 0, antes);
+    fila("everything selected", nick, u"Pepe"_s, {0, 4}, 1, {retroceder}, antes, u"Pepe"_s, 0, antes);
+    fila("emoji before the caret", nick, u"a😀b"_s, {3, 3}, 1, {retroceder}, antes, u"ab"_s, 1, antes);
+    fila("emoji at the end", nick, u"Pepe😀"_s, {6, 6}, 1, {retroceder}, antes, u"Pepe"_s, 4, antes);
+    fila("two emoji", nick, u"😀😀"_s, {4, 4}, 1, {retroceder}, antes, u"😀"_s, 2, antes);
+    fila("emoji before a selection", nick, u"😀ab"_s, {2, 3}, 1, {retroceder}, antes, u"ab"_s, 0, antes);
+    fila("emoji selected", nick, u"a😀b"_s, {1, 3}, 1, {retroceder}, antes, u"😀b"_s, 0, antes);
+    fila("a combining mark is a character", nick, u"e\u0301x"_s, {2, 2}, 1, {retroceder}, antes, u"ex"_s, 1, antes);
+    fila("al principio", memo, u"a(3|_|"_s, {0, 0}, 1, {retroceder}, antes, u"a(3|_|"_s, 0, antes);
+    fila("tras el 3 de a(3|_|", memo, u"a(3|_|"_s, {3, 3}, 1, {retroceder}, antes, u"a(|_|"_s, 2, antes);
+    fila("al final", memo, u"a(3|_|"_s, {6, 6}, 1, {retroceder}, antes, u"a(3|_"_s, 5, antes);
+    fila("bc elegido en abcd", memo, u"abcd"_s, {1, 3}, 1, {retroceder}, antes, u"bcd"_s, 0, antes);
+    fila("bc elegido hacia atrás", memo, u"abcd"_s, {3, 1}, 1, {retroceder}, antes, u"bcd"_s, 0, antes);
+    fila("todo elegido", memo, u"abcd"_s, {0, 4}, 1, {retroceder}, antes, u"abcd"_s, 0, antes);
+    fila("vacío", memo, nada, {0, 0}, 1, {retroceder}, antes, nada, 0, antes);
+    fila("tras un salto de línea", memo, u"ab\ncd"_s, {3, 3}, 1, {retroceder}, antes, u"abcd"_s, 2, antes);
+    fila("tras un emoji", memo, u"x\U0001F600y"_s, {3, 3}, 1, {retroceder}, antes, u"xy"_s, 1, antes);
+    fila("emoji elegido", memo, u"\U0001F600\U0001F601z"_s, {2, 4}, 1, {retroceder}, antes, u"\U0001F601z"_s, 0, antes);
+    fila("tras un espacio duro", memo, u"a\u00A0b"_s, {2, 2}, 1, {retroceder}, antes, u"ab"_s, 1, antes);
+
+    // "Borrar todo" empties the field (and the quick preview) and leaves the style as it was.
+    fila("nick and preview, Tipo 1", nick, u"Pepe"_s, {4, 4}, 1, {borrar}, antes, nada, 0, antes);
+    fila("nick and preview, Tipo 2", nick, u"Pepe"_s, {4, 4}, 2, {borrar}, antes, nada, 0, antes);
+    fila("part of the nick selected", nick, u"Pepe"_s, {1, 3}, 1, {borrar}, antes, nada, 0, antes);
+    fila("all empty", nick, nada, {0, 0}, 1, {borrar}, antes, nada, 0, antes);
+    fila("vacía", memo, nada, {0, 0}, 1, {borrar}, antes, nada, 0, antes);
+    fila("con texto", memo, u"a(3|_|"_s, {2, 2}, 1, {borrar}, antes, nada, 0, antes);
+    fila("con líneas y selección", memo, u"ab\ncd\nef"_s, {1, 7}, 1, {borrar}, antes, nada, 0, antes);
+
+    // "Copiar" puts the quick preview, or the composer's whole text, on the clipboard as plain
+    // text; copying nothing leaves the clipboard as it was.
+    fila("a text on the clipboard", nick, nada, {0, 0}, 1, {copiar}, antes, nada, 0, antes);
+    fila("an emoji on the clipboard", nick, nada, {0, 0}, 1, {copiar}, u"😀 ñ"_s, nada, 0, u"😀 ñ"_s);
+    fila("empty clipboard", nick, nada, {0, 0}, 1, {copiar}, nada, nada, 0, u""_s);
+    fila("the last copy, after Borrar todo", nick, u"Pepe"_s, {4, 4}, 1, {copiar, borrar, copiar}, nada, nada, 0,
+        u"¨°o.O Pepe O.o°¨"_s);
+    fila("a(3|_| con el cursor en medio", memo, u"a(3|_|"_s, {2, 2}, 1, {copiar}, antes, u"a(3|_|"_s, 6, u"a(3|_|"_s);
+    fila("parte elegida", memo, u"abcd"_s, {1, 3}, 1, {copiar}, antes, u"abcd"_s, 4, u"abcd"_s);
+    fila("cursor al principio", memo, u"¨°o.O Pepe O.o°¨"_s, {0, 0}, 1, {copiar}, antes, u"¨°o.O Pepe O.o°¨"_s, 16,
+        u"¨°o.O Pepe O.o°¨"_s);
+    fila("varias líneas", memo, u"ab\r\ncd\ref"_s, {4, 1}, 1, {copiar}, antes, u"ab\ncd\nef"_s, 8, u"ab\ncd\nef"_s);
+    fila("espacio duro", memo, u"a\u00A0b"_s, {0, 0}, 1, {copiar}, antes, u"a\u00A0b"_s, 3, u"a\u00A0b"_s);
+    fila("un solo carácter", memo, u"ß"_s, {1, 1}, 1, {copiar}, antes, u"ß"_s, 1, u"ß"_s);
+    fila("vacío con texto en el portapapeles", memo, nada, {0, 0}, 1, {copiar}, antes, nada, 0, antes);
+    fila("vacío con el portapapeles vacío", memo, nada, {0, 0}, 1, {copiar}, nada, nada, 0, u""_s);
+}
+
+// Each step, pressed with the mouse, leaves the focus in its field with the caret as its algorithm
+// says and nothing selected; the lists keep their entries, the style stays, the quick preview goes
+// only with "Borrar todo", and only "Copiar" with something to copy touches the clipboard.
+void TstEdicion::pasos()
+{
+    QFETCH(Campo, campo);
+    QFETCH(QString, texto);
+    QFETCH(Seleccion, seleccion);
+    QFETCH(int, tipo);
+    QFETCH(Pasos, pasos);
+    QFETCH(QString, portapapeles);
+    QFETCH(QString, resultado);
+    QFETCH(int, cursor);
+    QFETCH(QString, copiado);
+
+    const ListaPaleta* listas[] = {ventana_->ListBox1, ventana_->ListBox2, ventana_->ListBox3, ventana_->ListBox4};
+    for (int i = 0; i < 4; ++i)
+        const_cast<ListaPaleta*>(listas[i])->setCurrentRow(FilasElegidas[i]);
+    if (tipo == 2)
+        QTest::mouseClick(ventana_->RadBtnTipo2, Qt::LeftButton);
+    Escribir(campo, texto);
+    if (campo == Campo::Nick)
+        CrearAdorno();
+    Seleccionar(campo, seleccion);
+    const QString previa = ventana_->TxtPrevAdorno2->text();
+    QCOMPARE(previa.isEmpty(), campo == Campo::Memo || texto.size() < 2);
+    PonerPortapapeles(portapapeles);
+    QClipboard* portapapelesDelSistema = QGuiApplication::clipboard();
+
+    for (qsizetype i = 0; i < pasos.size(); ++i) {
+        const bool ultimo = i == pasos.size() - 1;
+        const QString aCopiar = campo == Campo::Nick ? ventana_->TxtPrevAdorno2->text() : Texto(campo);
+        QSignalSpy cambios(portapapelesDelSistema, &QClipboard::dataChanged);
+        QTest::mouseClick(Boton(campo, pasos[i]), Qt::LeftButton);
+        if (ultimo && (pasos[i] != Paso::Copiar || aCopiar.isEmpty()))
+            QCOMPARE(cambios.count(), 0);
+    }
+
+    QCOMPARE(Texto(campo), resultado);
+    QCOMPARE(QApplication::focusWidget(), Control(campo));
+    QCOMPARE(SeleccionDe(campo), (Seleccion {cursor, cursor}));
+    if (campo == Campo::Memo)
+        QCOMPARE(ventana_->MemoPrevAdorno1->document()->blockCount(), resultado.count(u'\n') + 1);
+    QCOMPARE(ventana_->TxtPrevAdorno2->text(), pasos.contains(Paso::BorrarTodo) ? QString() : previa);
+    QCOMPARE(ventana_->RadBtnTipo2->isChecked(), tipo == 2);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(FilaSeleccionada(listas[i]), FilasElegidas[i]);
+
+    QCOMPARE(portapapelesDelSistema->text(), copiado);
+    if (const QMimeData* contenido = portapapelesDelSistema->mimeData())
+        QVERIFY(!contenido->hasHtml());
+}
+
+void TstEdicion::deshacerYRehacer_data()
+{
+    QTest::addColumn<Campo>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<Seleccion>("seleccion");
+    QTest::addColumn<Pasos>("pasos");
+    QTest::addColumn<Orden>("orden");
+    QTest::addColumn<QString>("resultado");
+    QTest::addColumn<int>("cursor");
+    // After one undo.
+    QTest::addColumn<QString>("deshecho");
+    QTest::addColumn<Seleccion>("trasDeshacer");
+    // After one redo that follows it.
+    QTest::addColumn<Seleccion>("trasRehacer");
+
+    const Paso retroceder = Paso::Retroceder, borrar = Paso::BorrarTodo;
+    for (Orden orden : {Orden::Teclas, Orden::MenuContextual}) {
+        const char* como = orden == Orden::Teclas ? "Ctrl+Z, Ctrl+Shift+Z" : "Deshacer, Rehacer";
+        const auto fila = [&](const char* nombre, Campo campo, const QString& texto, Seleccion seleccion, Pasos pasos,
+                              const QString& resultado, int cursor, const QString& deshecho, Seleccion trasDeshacer,
+                              Seleccion trasRehacer) {
+            QTest::addRow("%s, %s, %s", campo == Campo::Nick ? "nick" : "composer", nombre, como)
+                << campo << texto << seleccion << pasos << orden << resultado << cursor << deshecho << trasDeshacer
+                << trasRehacer;
+        };
+        for (Campo campo : {Campo::Nick, Campo::Memo}) {
+            // Retroceder's character comes back with the caret after it, where it stood.
+            fila("Retroceder after Pe", campo, u"Pepe"_s, {2, 2}, {retroceder}, u"Ppe"_s, 1, u"Pepe"_s, {2, 2}, {1, 1});
+            fila("Retroceder at the end", campo, u"Pepe"_s, {4, 4}, {retroceder}, u"Pep"_s, 3, u"Pepe"_s, {4, 4},
+                {3, 3});
+            fila("Retroceder before a selection", campo, u"abcd"_s, {3, 1}, {retroceder}, u"bcd"_s, 0, u"abcd"_s,
+                {1, 1}, {0, 0});
+            fila("Retroceder after an emoji", campo, u"x😀y"_s, {3, 3}, {retroceder}, u"xy"_s, 1, u"x😀y"_s, {3, 3},
+                {1, 1});
+            // Each press is a step of its own.
+            fila("Retroceder twice", campo, u"Pepe"_s, {4, 4}, {retroceder, retroceder}, u"Pe"_s, 2, u"Pep"_s, {3, 3},
+                {2, 2});
+            fila("Retroceder, then Borrar todo", campo, u"Pepe"_s, {4, 4}, {retroceder, borrar}, QString(), 0, u"Pep"_s,
+                campo == Campo::Nick ? Seleccion {0, 3} : Seleccion {3, 3}, {0, 0});
+        }
+        // Borrar todo's text comes back whole: in the nick selected, as after Ctrl+A and Delete;
+        // in the composer with the caret at its end.
+        fila("Borrar todo", Campo::Nick, u"Pepe"_s, {2, 2}, {borrar}, QString(), 0, u"Pepe"_s, {0, 4}, {0, 0});
+        fila("Borrar todo", Campo::Memo, u"ab\ncd"_s, {2, 2}, {borrar}, QString(), 0, u"ab\ncd"_s, {5, 5}, {0, 0});
+    }
+}
+
+// Retroceder and Borrar todo are ordinary edits of the field: undo takes the last one back, redo
+// does it again, by the keys and by the field's own context menu alike.
+void TstEdicion::deshacerYRehacer()
+{
+    QFETCH(Campo, campo);
+    QFETCH(QString, texto);
+    QFETCH(Seleccion, seleccion);
+    QFETCH(Pasos, pasos);
+    QFETCH(Orden, orden);
+    QFETCH(QString, resultado);
+    QFETCH(int, cursor);
+    QFETCH(QString, deshecho);
+    QFETCH(Seleccion, trasDeshacer);
+    QFETCH(Seleccion, trasRehacer);
+
+    Escribir(campo, texto);
+    QCOMPARE(Texto(campo), texto);
+    Seleccionar(campo, seleccion);
+    for (Paso paso : pasos)
+        QTest::mouseClick(Boton(campo, paso), Qt::LeftButton);
+    QCOMPARE(Texto(campo), resultado);
+    QCOMPARE(SeleccionDe(campo), (Seleccion {cursor, cursor}));
+
+    Pedir(campo, orden, false);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Texto(campo), deshecho);
+    QCOMPARE(SeleccionDe(campo), trasDeshacer);
+    QCOMPARE(QApplication::focusWidget(), Control(campo));
+
+    Pedir(campo, orden, true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Texto(campo), resultado);
+    QCOMPARE(SeleccionDe(campo), trasRehacer);
+    QCOMPARE(QApplication::focusWidget(), Control(campo));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication aplicacion(argc, argv);
+    // As the program does: Qt's own texts, the context menus' among them, in Spanish.
+    QTranslator traductor;
+    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (TraduccionCargada)
+        QCoreApplication::installTranslator(&traductor);
+    TstEdicion prueba;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&prueba, argc, argv);
+}
+
+#include "tst_edicion.moc"

@@ -1,0 +1,99 @@
+// The quick nick's style pair at each scale of the window: whatever font stands in for the
+// design's Tahoma, and so whatever the window's scale and the width of "Tipo 1" and "Tipo 2", both
+// buttons show their whole text and stay inside the panel's column, their right edges where the
+// design puts them.
+
+#include "Unit1.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TstEscalas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void parDeEstilos_data();
+    void parDeEstilos();
+};
+
+void TstEscalas::cleanup()
+{
+    QFont::removeSubstitutions(u"Tahoma"_s);
+}
+
+void TstEscalas::parDeEstilos_data()
+{
+    // The fonts the program's dependencies install (fonts-dejavu-core, fonts-urw-base35), each in
+    // Tahoma's place: lines of 13 to 16 pixels, so scales from 1 to about 1.23, and captions from
+    // as narrow as the design's to several pixels wider.
+    QTest::addColumn<QString>("fuente");
+    for (const char* fuente :
+        {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Nimbus Sans", "C059", "URW Bookman", "P052"})
+        QTest::newRow(fuente) << QString::fromLatin1(fuente);
+}
+
+void TstEscalas::parDeEstilos()
+{
+    QFETCH(QString, fuente);
+    QFont::insertSubstitution(u"Tahoma"_s, fuente);
+    auto ventana = std::make_unique<TFrmPrincipal>();
+    ventana->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
+    const QString real = QFontInfo(ventana->font()).family();
+    if (!real.startsWith(fuente))
+        QSKIP(qPrintable(u"Tahoma is %1 here, not %2"_s.arg(real, fuente)));
+
+    const auto e = [&](int longitud) { return ventana->Escalar(longitud); };
+    for (QRadioButton* boton : {ventana->RadBtnTipo1, ventana->RadBtnTipo2}) {
+        const QRect r = boton->geometry();
+        const QString cual = boton->text();
+        QCOMPARE(boton->parentWidget(), ventana->GroupBox2);
+        QCOMPARE(r.top(), e(82));
+        QCOMPARE(r.height(), e(17));
+        QVERIFY2(r.width() >= e(51), qPrintable(cual));
+        QVERIFY2(r.width() >= boton->sizeHint().width(),
+            qPrintable(u"%1: %2 wide for a caption of %3"_s.arg(cual).arg(r.width()).arg(boton->sizeHint().width())));
+        // The caption and its focus frame lie inside the button.
+        QStyleOptionButton opcion;
+        opcion.initFrom(boton);
+        opcion.text = boton->text();
+        for (QStyle::SubElement parte : {QStyle::SE_RadioButtonContents, QStyle::SE_RadioButtonFocusRect}) {
+            const QRect dentro = boton->style()->subElementRect(parte, &opcion, boton);
+            QVERIFY2(dentro.right() < r.width(),
+                qPrintable(
+                    u"%1: part %2 ends at %3 of %4"_s.arg(cual).arg(int(parte)).arg(dentro.right()).arg(r.width())));
+        }
+    }
+    // Inside the panel's column: "Tipo 2" keeps its right edge where the design puts it, off the
+    // group box's frame, and "Tipo 1" keeps the design's distance from it, moving left if need be.
+    const QRect tipo1 = ventana->RadBtnTipo1->geometry();
+    const QRect tipo2 = ventana->RadBtnTipo2->geometry();
+    QCOMPARE(tipo2.x() + tipo2.width(), e(249) + e(51));
+    QVERIFY(tipo2.right() < ventana->GroupBox2->contentsRect().right());
+    const int finDeTipo1 = tipo1.x() + tipo1.width();
+    const int separacion = tipo2.left() - finDeTipo1;
+    const int separacionDelDiseno = e(249) - (e(187) + e(51));
+    QVERIFY2(finDeTipo1 <= e(187) + e(51), qPrintable(QString::number(finDeTipo1)));
+    QVERIFY2(separacion >= separacionDelDiseno, qPrintable(u"%1 and %2"_s.arg(finDeTipo1).arg(tipo2.left())));
+    // Moved no further than that.
+    if (finDeTipo1 < e(187) + e(51))
+        QCOMPARE(separacion, separacionDelDiseno);
+    if (fuente != u"DejaVu Sans Mono") {
+        // A caption in a monospaced font runs too wide for its place whatever the pair does.
+        const QRect etiqueta = ventana->Label3->geometry();
+        QVERIFY2(etiqueta.right() < tipo1.left(), qPrintable(u"%1 and %2"_s.arg(etiqueta.right()).arg(tipo1.left())));
+    }
+}
+
+QTEST_MAIN(TstEscalas)
+#include "tst_escalas.moc"
