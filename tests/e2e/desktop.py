@@ -405,8 +405,8 @@ class Program:
         assert len(found) == 1, f"{len(found)} controls {role_name} {name!r}{where}"
         return found[0]
 
-    def control(self, spec_name):
-        """A control of the main window by its name in CONTROLS, found by role, name and panel."""
+    def control(self, object_name):
+        """A control of the main window by its object name (a key of CONTROLS), found by role, name and panel."""
         if not self._controls:
             tree = list(descendants(self.frame))
             for key, (role_name, name, panel, _) in CONTROLS.items():
@@ -414,7 +414,7 @@ class Program:
                          and (panel is None or in_panel == panel)]
                 assert len(found) == 1, f"{len(found)} controls {role_name} {name!r} in {panel!r}"
                 self._controls[key] = found[0]
-        return self._controls[spec_name]
+        return self._controls[object_name]
 
     def focused(self):
         """The name in CONTROLS of the control with the keyboard focus, or None. A list entry

@@ -45,10 +45,10 @@ class ComposerTest(unittest.TestCase):
         for list_name, k, index in (("Símbolos", "Down", 1), ("Emoticonos", "Down", 1), ("Emoticonos", "Down", 2),
                                     ("Adornos", "End", -1), ("Letras", "Home", 0)):
             with self.subTest(key=(list_name, k)):
-                spec_name = LISTS[list_name]
-                for _ in range(TAB_STOPS_FROM_PREVIEW[spec_name]):
+                object_name = LISTS[list_name]
+                for _ in range(TAB_STOPS_FROM_PREVIEW[object_name]):
                     program.move_focus("Tab")
-                self.assertEqual(program.focused(), spec_name)
+                self.assertEqual(program.focused(), object_name)
                 key(k)
                 entry = program.items(list_name)[index].name
                 wait_for(lambda: self.selected(list_name) == [entry], f"{entry!r} selected in {list_name}")

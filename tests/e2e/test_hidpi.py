@@ -109,9 +109,9 @@ class HiDpiTest(unittest.TestCase):
         picture = Picture(program.window)
         self.assertEqual((picture.width, picture.height), (width, height))
 
-        for spec_name, (role, name, _, design) in CONTROLS.items():
-            with self.subTest(case=case, control=spec_name):
-                x, y, w, h = extents(program.control(spec_name))
+        for object_name, (role, name, _, design) in CONTROLS.items():
+            with self.subTest(case=case, control=object_name):
+                x, y, w, h = extents(program.control(object_name))
                 on_screen = ((x - origin_x) * program.scale, (y - origin_y) * program.scale,
                              w * program.scale, h * program.scale)
                 expected = desktop.scaled(design, scale)
@@ -128,7 +128,7 @@ class HiDpiTest(unittest.TestCase):
                     else:
                         self.assertAlmostEqual(on_screen[i], expected[i], delta=tolerance, msg=what)
 
-                if spec_name in CAPTIONS:
+                if object_name in CAPTIONS:
                     # In the window's picture (whose top is the menu bar's): the caption's dark
                     # pixels lie inside the control and keep off its edges, which a clipped
                     # caption would run into.

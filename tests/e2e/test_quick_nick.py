@@ -32,9 +32,9 @@ class QuickNickTest(unittest.TestCase):
         self.nick = self.program.control("TxtNick")
         self.preview = self.program.control("TxtPrevAdorno2")
 
-    def click(self, spec_name):
+    def click(self, object_name):
         self.assertIsNone(self.program.top_level("alert"), "a message box is open")
-        self.program.click(self.program.control(spec_name))
+        self.program.click(self.program.control(object_name))
 
     def enter_nick(self, nick):
         if nick.isascii():

@@ -51,11 +51,11 @@ class WaylandTest(unittest.TestCase):
         active = desktop.active_x_window()
         return active is not None and "weston" in desktop.x_property(active, "WM_CLASS").lower()
 
-    def tab_to(self, spec_name, tab):
+    def tab_to(self, object_name, tab):
         for _ in range(len(desktop.CONTROLS)):
-            if self.program.move_focus(tab) == spec_name:
+            if self.program.move_focus(tab) == object_name:
                 return
-        self.fail(f"{tab} never reached {spec_name}")
+        self.fail(f"{tab} never reached {object_name}")
 
     def test_copies_read_back_byte_for_byte(self):
         program = self.program

@@ -82,9 +82,9 @@ class WindowTest(unittest.TestCase):
 
     def test_every_control_by_role_and_name(self):
         program = self.program
-        for spec_name, (role, name, panel, _) in CONTROLS.items():
-            with self.subTest(spec_name):
-                control = program.control(spec_name)
+        for object_name, (role, name, panel, _) in CONTROLS.items():
+            with self.subTest(object_name):
+                control = program.control(object_name)
                 self.assertTrue(has_state(control, pyatspi.STATE_SHOWING))
         # The client area under the menu bar.
         self.assertEqual(extents(program.client_area)[2:], desktop.CLIENT_AREA)
@@ -99,9 +99,9 @@ class WindowTest(unittest.TestCase):
             "BtnCrearAdorno": "Crear adorno",
             "BtnCopiar2": "Copiar el nick adornado al portapapeles",
         }
-        for spec_name, hint in hints.items():
-            with self.subTest(spec_name):
-                self.assertEqual(program.control(spec_name).description, hint)
+        for object_name, hint in hints.items():
+            with self.subTest(object_name):
+                self.assertEqual(program.control(object_name).description, hint)
 
         # Fields by their labels; the two previews, both labelled "Previsualización del adorno:",
         # told apart by their panel.
