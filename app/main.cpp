@@ -1,4 +1,5 @@
 #include "About.h"
+#include "Portapapeles.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ int main(int argc, char* argv[])
 
     QApplication aplicacion(argc, argv);
     SalirConSigtermYSigint(aplicacion);
+    ConservarElPortapapelesAlSalir(aplicacion);
     QCoreApplication::setApplicationName(QStringLiteral("Orlaveta"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4.2"));
     // The id the desktop entry, the AppStream metadata and the icons are named by: Wayland

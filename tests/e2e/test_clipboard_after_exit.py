@@ -1,10 +1,18 @@
 """The copied nick after the program has gone. On X11 the clipboard is the program's own until it
-exits; a clipboard manager (the freedesktop CLIPBOARD_MANAGER protocol, here xfsettingsd) takes
-the text over when the program quits normally, by "Salir" or by SIGTERM and SIGINT. Without a
-manager the copy dies with the program, and quitting does not wait for anyone."""
+exits. A clipboard manager (the freedesktop CLIPBOARD_MANAGER protocol, here xfsettingsd) takes the
+text over when the program quits; without one, the program hands the text to its keeper,
+portapapeles, which serves it until another program copies something. Either way the program
+itself quits at once with status 0, by "Salir", by the window's close button or by SIGTERM and
+SIGINT.
+
+The keeper is also tested alone: what it answers (ICCCM targets, INCR for large texts), that a
+newer one replaces it, that it ends with the display, and that it refuses to be run by hand."""
 
 import ctypes
+import enum
+import itertools
 import os
+import pty
 import signal
 import subprocess
 import time
@@ -13,10 +21,13 @@ import unittest
 import pyatspi
 
 import desktop
-from desktop import OUTPUT, Program, clipboard, has_state, text_of, wait_for
+from desktop import OUTPUT, PROGRAM, Program, has_state, text_of, wait_for
 
-# Qt waits this long for a manager that has been asked to take the clipboard over.
-QT_HAND_OVER_TIMEOUT = 5.0
+# Where the build and the package put the keeper beside the program.
+KEEPER = os.path.normpath(os.path.join(os.path.dirname(PROGRAM), "..", "libexec", "orlaveta", "portapapeles"))
+# Longer than the largest property one core X request can write (256 KiB): served in pieces (INCR).
+MIB = 1 << 20
+PR_SET_CHILD_SUBREAPER = 36
 
 
 def selection_owner(name):
@@ -37,71 +48,292 @@ def selection_owner(name):
         xlib.XCloseDisplay(display)
 
 
+def read_clipboard(target=None):
+    """What `xclip -o -selection clipboard` prints (with `-t target`), as bytes; None when it fails."""
+    command = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+    result = subprocess.run(command, capture_output=True, timeout=30)
+    return result.stdout if result.returncode == 0 else None
+
+
+def keepers():
+    """{pid: state} of the keepers running on this suite's display (others run beside it)."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.path.realpath(f"/proc/{entry}/exe") != KEEPER:
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if f"DISPLAY={os.environ['DISPLAY']}".encode() not in environ.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{entry}/stat") as stat:
+                found[int(entry)] = stat.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+    return found
+
+
+def zombie_children():
+    """Our children that have ended and not been reaped. This process is a subreaper, so the
+    program's orphans come here; the suite's own children it waits for itself."""
+    me, found = str(os.getpid()), []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[1] == me and fields[0] == "Z":
+            found.append(int(entry))
+    return found
+
+
+def reap(pid):
+    """The exit status of an adopted process once it has ended, else None."""
+    try:
+        done, status = os.waitpid(pid, os.WNOHANG)
+    except ChildProcessError:
+        return None
+    return os.waitstatus_to_exitcode(status) if done == pid else None
+
+
+class Copier:
+    """Another program copying: xclip in the foreground, until someone else takes the clipboard."""
+
+    def __init__(self, text):
+        self.process = subprocess.Popen(["xclip", "-quiet", "-i", "-selection", "clipboard"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.process.stdin.write(text)
+        self.process.stdin.close()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class Manager(enum.Enum):
+    ABSENT = "no clipboard manager"
+    XFSETTINGSD = "xfsettingsd"
+
+
+class Quit(enum.Enum):
+    SALIR = '"Salir"'
+    CLOSE_BUTTON = "the close button"
+    SIGTERM = "SIGTERM"
+    SIGINT = "SIGINT"
+
+
+class Text(enum.Enum):
+    SHORT = "a short nick outside Latin-1"
+    MEBIBYTE = "1 MiB, by INCR"
+
+
+def nick(kind):
+    if kind is Text.SHORT:
+        return "Łukasz ☃ Ωmega"
+    # Characters of one, two, three and four bytes, cut to 1 MiB of UTF-8 at a character.
+    piece = "Pepe ÑANDÚ € ☃ 😀 "
+    text = piece * (MIB // len(piece.encode()) + 1)
+    while len(text.encode()) > MIB:
+        text = text[:-1]
+    return text
+
+
 class ClipboardAfterExitTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The keeper leaves the program's process tree at once; as a subreaper this process
+        # adopts it, and sees how it ends and that nothing is left unreaped.
+        libc = ctypes.CDLL(None, use_errno=True)
+        assert libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, os.strerror(ctypes.get_errno())
+
     def start_manager(self):
         self.assertEqual(selection_owner("CLIPBOARD_MANAGER"), 0, "a clipboard manager runs already")
-        log = open(os.path.join(OUTPUT, f"xfsettingsd-{self._testMethodName}.log"), "wb")
-        self.addCleanup(log.close)
+        log = open(os.path.join(OUTPUT, f"xfsettingsd-{self._testMethodName}.log"), "ab")
         manager = subprocess.Popen(["xfsettingsd", "--replace"], stdout=log, stderr=subprocess.STDOUT)
 
         def stop():
             manager.terminate()
             manager.wait(timeout=10)
-        self.addCleanup(stop)
+            log.close()
+            wait_for(lambda: not selection_owner("CLIPBOARD_MANAGER"), "xfsettingsd to end", 10)
         wait_for(lambda: selection_owner("CLIPBOARD_MANAGER"), "xfsettingsd to manage the clipboard", 15)
+        return stop
 
-    def start_and_copy(self, nick):
-        """The program started, `nick` decorated and copied; gives the program and the copy."""
-        program = Program(name=f"{self._testMethodName}-{nick.split()[-1]}")
+    def start_and_copy(self, name, text):
+        """The program started, `text` decorated in the quick nick panel and copied; gives the
+        program and the copy."""
+        program = Program(name=name)
         self.addCleanup(program.kill)
         nick_field = program.control("TxtNick")
-        nick_field.queryEditableText().setTextContents(nick)
-        wait_for(lambda: text_of(nick_field) == nick, "the nick")
+        nick_field.queryEditableText().setTextContents(text)
+        wait_for(lambda: nick_field.queryText().characterCount == len(text), "the nick", 30)
         program.click(program.control("BtnCrearAdorno"))
         preview = program.control("TxtPrevAdorno2")
-        copy = wait_for(lambda: text_of(preview), "the decorated nick")
+        wait_for(lambda: preview.queryText().characterCount > len(text), "the decorated nick", 30)
+        copy = text_of(preview)
+        self.assertIn(text, copy)
         program.click(program.control("BtnCopiar2"))
-        wait_for(lambda: clipboard() == copy, "the copy on the clipboard")
+        wait_for(lambda: read_clipboard("UTF8_STRING") == copy.encode(), "the copy on the clipboard", 30)
         return program, copy
 
-    def salir(self, program):
-        """Chooses Archivo › Salir with the mouse; gives the seconds from the click on "Salir" to
+    def quit(self, program, how):
+        """Ends the program the way given; gives the seconds from the last click or the signal to
         the end of the process."""
-        program.click(program.find("menu item", "Archivo"))
-        item = wait_for(lambda: [i for i in program.find_all("menu item", "Salir")
-                                 if has_state(i, pyatspi.STATE_SHOWING)], "the Archivo menu")[0]
-        started = time.monotonic()
-        program.click(item)
-        self.assertEqual(program.wait_exit(timeout=QT_HAND_OVER_TIMEOUT * 2), 0, program.log())
-        return time.monotonic() - started
+        if how is Quit.SALIR:
+            program.click(program.find("menu item", "Archivo"))
+            item = wait_for(lambda: [i for i in program.find_all("menu item", "Salir")
+                                     if has_state(i, pyatspi.STATE_SHOWING)], "the Archivo menu")[0]
+            started = time.monotonic()
+            program.click(item)
+        elif how is Quit.CLOSE_BUTTON:
+            # The rightmost button of openbox's title bar, above the client area's right edge.
+            left, top, width, _ = program.native_geometry()
+            extents = desktop.x_property(program.window, "_NET_FRAME_EXTENTS").split("=", 1)[1]
+            _, right, title, _ = (int(v) for v in extents.split(","))
+            started = time.monotonic()
+            desktop.click_at(left + width + right - title // 2 - 2, top - title // 2)
+        else:
+            started = time.monotonic()
+            program.signal(signal.SIGTERM if how is Quit.SIGTERM else signal.SIGINT)
+        # Not a limit on the time, only what tells a hang from a slow machine.
+        status = program.wait_exit(timeout=10)
+        return status, time.monotonic() - started
 
-    def test_without_a_manager_the_copy_dies_and_salir_is_not_delayed(self):
-        program, copy = self.start_and_copy("Sin gestor")
-        seconds = self.salir(program)
-        print(f"\nSalir to exit without a clipboard manager: {seconds * 1000:.0f} ms")
-        # A wait for a manager that is not there would last Qt's whole hand-over timeout.
-        self.assertLess(seconds, QT_HAND_OVER_TIMEOUT / 2)
-        self.assertIsNone(clipboard())
+    def test_the_copy_outlives_the_program(self):
+        for manager in Manager:
+            stop_manager = self.start_manager() if manager is Manager.XFSETTINGSD else None
+            try:
+                for how, kind in itertools.product(Quit, Text):
+                    with self.subTest(manager=manager.value, quit=how.value, text=kind.value):
+                        self.check_row(manager, how, kind)
+            finally:
+                if stop_manager:
+                    stop_manager()
 
-    def test_with_a_manager_the_copy_outlives_salir(self):
-        self.start_manager()
-        program, copy = self.start_and_copy("ÑANDÚ con gestor")
-        seconds = self.salir(program)
-        print(f"\nSalir to exit with xfsettingsd taking the clipboard: {seconds * 1000:.0f} ms")
-        self.assertEqual(clipboard(), copy)
-        self.assertNotEqual(selection_owner("CLIPBOARD"), 0)
+    def check_row(self, manager, how, kind):
+        program, copy = self.start_and_copy(f"{manager.name}-{how.name}-{kind.name}".lower(), nick(kind))
+        status, seconds = self.quit(program, how)
+        print(f"\n{how.value} to exit, {manager.value}, {kind.value}: {seconds * 1000:.0f} ms", flush=True)
+        self.assertEqual(status, 0, program.log())
 
-    def test_with_a_manager_the_copy_outlives_sigterm_and_sigint(self):
-        self.start_manager()
-        for number in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal.Signals(number).name):
-                program, copy = self.start_and_copy(f"Pepe {signal.Signals(number).name}")
-                started = time.monotonic()
-                program.signal(number)
-                self.assertEqual(program.wait_exit(timeout=QT_HAND_OVER_TIMEOUT * 2), 0, program.log())
-                print(f"\n{signal.Signals(number).name} to exit with xfsettingsd: "
-                      f"{(time.monotonic() - started) * 1000:.0f} ms")
-                self.assertEqual(clipboard(), copy)
+        running = keepers()
+        if manager is Manager.ABSENT:
+            self.assertEqual(len(running), 1, f"keepers: {running}; the program's output: {program.log()}")
+            keeper = next(iter(running))
+            self.assertNotEqual(running[keeper], "Z")
+        else:
+            self.assertEqual(running, {}, "a keeper started although a clipboard manager took the text over")
+            self.assertNotIn(selection_owner("CLIPBOARD"), (0,))
+        self.assertEqual(zombie_children(), [], "the program left a process unreaped")
+        self.assertEqual(read_clipboard(), copy.encode(), "xclip -o after the program has gone")
+
+        copier = Copier(b"copied by another program")
+        self.addCleanup(copier.stop)
+        wait_for(lambda: read_clipboard() == b"copied by another program", "xclip to own the clipboard", 10)
+        if manager is Manager.ABSENT:
+            seen = []
+            wait_for(lambda: seen.append(reap(keeper)) or seen[-1] is not None,
+                     f"the keeper {keeper} to end after another program copied (last seen: {keepers()})", 1)
+            self.assertEqual(seen[-1], 0)
+        self.assertEqual(keepers(), {})
+        copier.stop()
+
+
+class KeeperTest(unittest.TestCase):
+    """portapapeles alone, started as the program starts it."""
+
+    def start(self, text):
+        data = text.encode()
+        keeper = subprocess.Popen([KEEPER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: keeper.poll() is None and (keeper.kill(), keeper.wait()))
+        keeper.stdin.write(b"orlaveta-portapapeles 1 %d\n" % len(data) + data)
+        keeper.stdin.close()
+        # One byte once it owns the clipboard.
+        self.assertEqual(keeper.stdout.read(1), b"1", keeper.stderr.read().decode() if keeper.poll() else "")
+        return keeper
+
+    def targets(self):
+        return (read_clipboard("TARGETS") or b"").decode().split()
+
+    def test_answers_as_icccm_asks(self):
+        cases = [
+            # text, the targets offered, what STRING and TEXT give (None: refused)
+            ("Pepe ÑANDÚ", ["TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "TEXT", "STRING"],
+             "Pepe ÑANDÚ".encode("latin-1"), "Pepe ÑANDÚ".encode("latin-1")),
+            ("Łukasz ☃", ["TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "TEXT"], None, "Łukasz ☃".encode()),
+            # A control character other than tab and newline is not ICCCM's STRING.
+            ("a\x01b", ["TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "TEXT"], None, b"a\x01b"),
+            ("ñ" * MIB, ["TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "TEXT", "STRING"],
+             b"\xf1" * MIB, b"\xf1" * MIB),
+            ("€ 😀" * (MIB // 4), ["TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "TEXT"], None,
+             ("€ 😀" * (MIB // 4)).encode()),
+        ]
+        for text, targets, string, text_target in cases:
+            with self.subTest(text=text[:12], length=len(text)):
+                keeper = self.start(text)
+                self.assertEqual(self.targets(), targets)
+                self.assertEqual(read_clipboard("UTF8_STRING"), text.encode())
+                self.assertEqual(read_clipboard("STRING"), string)
+                self.assertEqual(read_clipboard("TEXT"), text_target)
+                self.assertIsNone(read_clipboard("image/png"))
+                self.assertTrue(int(read_clipboard("TIMESTAMP")) > 0)
+                keeper.kill()
+                keeper.wait()
+
+    def test_a_newer_keeper_replaces_the_older_and_another_copy_ends_it(self):
+        older = self.start("primero")
+        newer = self.start("segundo")
+        self.assertEqual(older.wait(timeout=10), 0)
+        self.assertEqual(read_clipboard(), "segundo".encode())
+        copier = Copier(b"otro")
+        self.addCleanup(copier.stop)
+        self.assertEqual(newer.wait(timeout=10), 0)
+        self.assertEqual(read_clipboard(), b"otro")
+
+    def test_ends_with_the_display(self):
+        # A display of its own that then goes away.
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"], pass_fds=[write_end],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: xvfb.poll() is None and (xvfb.kill(), xvfb.wait()))
+        os.close(write_end)
+        with os.fdopen(read_end) as number:
+            display = ":" + number.readline().strip()
+        environment = dict(os.environ, DISPLAY=display)
+        keeper = subprocess.Popen([KEEPER], env=environment, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(lambda: keeper.poll() is None and (keeper.kill(), keeper.wait()))
+        keeper.stdin.write(b"orlaveta-portapapeles 1 4\nPepe")
+        keeper.stdin.close()
+        self.assertEqual(keeper.stdout.read(1), b"1")
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+        self.assertEqual(keeper.wait(timeout=10), 0)
+
+    def test_refuses_what_the_program_does_not_send(self):
+        primary, secondary = pty.openpty()
+        self.addCleanup(os.close, primary)
+        self.addCleanup(os.close, secondary)
+        cases = [
+            ("a terminal", [KEEPER], {"stdin": secondary}),
+            ("an argument", [KEEPER, "--help"], {"input": b"orlaveta-portapapeles 1 4\nPepe"}),
+            ("no header", [KEEPER], {"input": b"Pepe"}),
+            ("a text cut short", [KEEPER], {"input": b"orlaveta-portapapeles 1 10\nPepe"}),
+            ("a text too long", [KEEPER], {"input": b"orlaveta-portapapeles 1 2\nPepe"}),
+            ("no text", [KEEPER], {"input": b"orlaveta-portapapeles 1 0\n"}),
+            ("not UTF-8", [KEEPER], {"input": b"orlaveta-portapapeles 1 4\nP\xe9pe"}),
+        ]
+        owner = selection_owner("CLIPBOARD")
+        for what, command, streams in cases:
+            with self.subTest(what):
+                result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10,
+                                        **streams)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("no se usa a mano", result.stderr.decode())
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(selection_owner("CLIPBOARD"), owner)
 
 
 if __name__ == "__main__":
