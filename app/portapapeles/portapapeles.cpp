@@ -24,12 +24,16 @@
 #include <string_view>
 #include <vector>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::string_view Cabecera = "orlaveta-portapapeles 1 ";
+// Once the selection has gone, a transfer in pieces whose requestor takes no piece in this time is
+// given up.
+constexpr int PlazoDeUnaEntregaMs = 2000;
 
 [[noreturn]] void Rechazar(const char* motivo)
 {
@@ -197,17 +201,29 @@ public:
         return duenio && duenio->owner == ventana;
     }
 
-    // Serves the text until another client takes the selection or the display goes away.
+    // Serves the text until another client takes the selection or the display goes away. A
+    // transfer in pieces that has started is finished first, so that its requestor is not left
+    // waiting for the rest; one that stalls is given up.
     void Servir()
     {
-        while (Respuesta<xcb_generic_event_t> evento {xcb_wait_for_event(conexion)}) {
+        bool perdida = false;
+        while (!perdida || !entregas.empty()) {
+            Respuesta<xcb_generic_event_t> evento {xcb_poll_for_event(conexion)};
+            if (!evento) {
+                if (xcb_connection_has_error(conexion))
+                    return;
+                pollfd espera = {xcb_get_file_descriptor(conexion), POLLIN, 0};
+                if (::poll(&espera, 1, perdida ? PlazoDeUnaEntregaMs : -1) == 0)
+                    return;
+                continue;
+            }
             switch (evento->response_type & 0x7F) {
             case XCB_SELECTION_REQUEST:
-                Responder(*reinterpret_cast<xcb_selection_request_event_t*>(evento.get()));
+                Responder(*reinterpret_cast<xcb_selection_request_event_t*>(evento.get()), perdida);
                 break;
             case XCB_SELECTION_CLEAR:
                 if (reinterpret_cast<xcb_selection_clear_event_t*>(evento.get())->selection == clipboard)
-                    return;
+                    perdida = true;
                 break;
             case XCB_PROPERTY_NOTIFY:
                 Continuar(*reinterpret_cast<xcb_property_notify_event_t*>(evento.get()));
@@ -223,11 +239,11 @@ public:
     }
 
 private:
-    void Responder(const xcb_selection_request_event_t& pedido)
+    void Responder(const xcb_selection_request_event_t& pedido, bool perdida)
     {
         xcb_atom_t propiedad = pedido.property == XCB_ATOM_NONE ? pedido.target : pedido.property;
         const bool aTiempo = pedido.time == XCB_CURRENT_TIME || pedido.time >= desde;
-        if (pedido.selection != clipboard || !aTiempo)
+        if (perdida || pedido.selection != clipboard || !aTiempo)
             propiedad = XCB_ATOM_NONE;
         else if (pedido.target == multiple)
             propiedad = pedido.property != XCB_ATOM_NONE && ConvertirVarios(pedido.requestor, propiedad)

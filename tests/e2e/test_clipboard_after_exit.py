@@ -75,16 +75,18 @@ def keepers():
 
 
 def zombie_children():
-    """Our children that have ended and not been reaped. This process is a subreaper, so the
-    program's orphans come here; the suite's own children it waits for itself."""
+    """Our children of the program's that have ended and not been reaped (the one that starts the
+    keeper is a copy of the program). This process is a subreaper, so the program's orphans come
+    here."""
     me, found = str(os.getpid()), []
     for entry in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
+                name, fields = stat.read().split(" (", 1)[1].rsplit(")", 1)
         except OSError:
             continue
-        if fields[1] == me and fields[0] == "Z":
+        state, parent = fields.split()[:2]
+        if parent == me and state == "Z" and name == os.path.basename(PROGRAM)[:15]:
             found.append(int(entry))
     return found
 
@@ -133,8 +135,9 @@ class Text(enum.Enum):
 def nick(kind):
     if kind is Text.SHORT:
         return "Łukasz ☃ Ωmega"
-    # Characters of one, two, three and four bytes, cut to 1 MiB of UTF-8 at a character.
-    piece = "Pepe ÑANDÚ € ☃ 😀 "
+    # Characters of one, two and three bytes, cut to 1 MiB of UTF-8 at a character. (AT-SPI counts
+    # Qt's text in UTF-16 units, which these have one each.)
+    piece = "Pepe ÑANDÚ € ☃ Łódź "
     text = piece * (MIB // len(piece.encode()) + 1)
     while len(text.encode()) > MIB:
         text = text[:-1]
@@ -213,6 +216,16 @@ class ClipboardAfterExitTest(unittest.TestCase):
                 if stop_manager:
                     stop_manager()
 
+    @staticmethod
+    def end_keeper(pid):
+        """A keeper that a failed row left behind, so that the next row finds none."""
+        if reap(pid) is None:
+            try:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+
     def check_row(self, manager, how, kind):
         program, copy = self.start_and_copy(f"{manager.name}-{how.name}-{kind.name}".lower(), nick(kind))
         status, seconds = self.quit(program, how)
@@ -220,6 +233,8 @@ class ClipboardAfterExitTest(unittest.TestCase):
         self.assertEqual(status, 0, program.log())
 
         running = keepers()
+        for pid in running:
+            self.addCleanup(self.end_keeper, pid)
         if manager is Manager.ABSENT:
             self.assertEqual(len(running), 1, f"keepers: {running}; the program's output: {program.log()}")
             keeper = next(iter(running))
@@ -230,15 +245,17 @@ class ClipboardAfterExitTest(unittest.TestCase):
         self.assertEqual(zombie_children(), [], "the program left a process unreaped")
         self.assertEqual(read_clipboard(), copy.encode(), "xclip -o after the program has gone")
 
+        before = selection_owner("CLIPBOARD")
         copier = Copier(b"copied by another program")
         self.addCleanup(copier.stop)
-        wait_for(lambda: read_clipboard() == b"copied by another program", "xclip to own the clipboard", 10)
+        wait_for(lambda: selection_owner("CLIPBOARD") not in (0, before), "xclip to take the clipboard", 10)
         if manager is Manager.ABSENT:
             seen = []
             wait_for(lambda: seen.append(reap(keeper)) or seen[-1] is not None,
                      f"the keeper {keeper} to end after another program copied (last seen: {keepers()})", 1)
             self.assertEqual(seen[-1], 0)
         self.assertEqual(keepers(), {})
+        self.assertEqual(read_clipboard(), b"copied by another program")
         copier.stop()
 
 

@@ -24,7 +24,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Version) == 1.0.4.2 ]] || fail "Version: $(field Version)"
 [[ $(field Recommends) == qt6-wayland ]] || fail "Recommends: $(field Recommends)"
 # What shlibdeps finds, and what the program loads at run time that it cannot see.
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-translations-l10n fonts-dejavu-core \
+for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libc6 qt6-translations-l10n fonts-dejavu-core \
     fonts-urw-base35; do
     field Depends | tr ',' '\n' | grep -qE "^ *$dependency( |$)" || fail "Depends lacks $dependency"
 done
@@ -32,7 +32,7 @@ done
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb --extract "$deb" "$root"
-for path in usr/bin/orlaveta \
+for path in usr/bin/orlaveta usr/libexec/orlaveta/portapapeles \
     "usr/share/applications/$id.desktop" \
     "usr/share/metainfo/$id.metainfo.xml" \
     usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$id.png \
@@ -41,7 +41,9 @@ for path in usr/bin/orlaveta \
     usr/share/doc/orlaveta/copyright usr/share/doc/orlaveta/changelog.gz; do
     [[ -f $root/$path ]] || fail "the package lacks /$path"
 done
-[[ -x $root/usr/bin/orlaveta ]] || fail "/usr/bin/orlaveta is not executable"
+for program in usr/bin/orlaveta usr/libexec/orlaveta/portapapeles; do
+    [[ -x $root/$program ]] || fail "/$program is not executable"
+done
 
 echo "desktop-file-validate:"
 report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) || fail "desktop-file-validate"
