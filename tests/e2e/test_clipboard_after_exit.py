@@ -1,6 +1,7 @@
 """The copied nick after the program has gone. On X11 the clipboard is the program's own until it
 exits. A clipboard manager (the freedesktop CLIPBOARD_MANAGER protocol, here xfsettingsd) takes the
-text over when the program quits; without one, the program hands the text to its keeper,
+text over when the program quits; without one, or with one that does not answer, the program
+hands the text to its keeper,
 portapapeles, which serves it until another program copies something. Either way the program
 itself quits at once with status 0, by "Salir", by the window's close button or by SIGTERM and
 SIGINT.
@@ -15,6 +16,7 @@ import os
 import pty
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
@@ -118,6 +120,31 @@ class Copier:
 class Manager(enum.Enum):
     ABSENT = "no clipboard manager"
     XFSETTINGSD = "xfsettingsd"
+    # Owns CLIPBOARD_MANAGER and never answers: hung, or gone without giving up the selection.
+    SILENT = "a manager that never answers"
+
+
+# The silent manager: owns the selection, then reads no event ever.
+SILENT_MANAGER = r"""
+import ctypes, time
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 \
+    + [ctypes.c_ulong] * 2
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+x.XFlush.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
+x.XSetSelectionOwner(display, x.XInternAtom(display, b"CLIPBOARD_MANAGER", 0), window, 0)
+x.XFlush(display)
+time.sleep(3600)
+"""
 
 
 class Quit(enum.Enum):
@@ -152,17 +179,18 @@ class ClipboardAfterExitTest(unittest.TestCase):
         libc = ctypes.CDLL(None, use_errno=True)
         assert libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, os.strerror(ctypes.get_errno())
 
-    def start_manager(self):
+    def start_manager(self, kind):
         self.assertEqual(selection_owner("CLIPBOARD_MANAGER"), 0, "a clipboard manager runs already")
-        log = open(os.path.join(OUTPUT, f"xfsettingsd-{self._testMethodName}.log"), "ab")
-        manager = subprocess.Popen(["xfsettingsd", "--replace"], stdout=log, stderr=subprocess.STDOUT)
+        log = open(os.path.join(OUTPUT, f"{kind.name.lower()}-{self._testMethodName}.log"), "ab")
+        command = ["xfsettingsd", "--replace"] if kind is Manager.XFSETTINGSD else [sys.executable, "-c", SILENT_MANAGER]
+        manager = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
 
         def stop():
             manager.terminate()
             manager.wait(timeout=10)
             log.close()
-            wait_for(lambda: not selection_owner("CLIPBOARD_MANAGER"), "xfsettingsd to end", 10)
-        wait_for(lambda: selection_owner("CLIPBOARD_MANAGER"), "xfsettingsd to manage the clipboard", 15)
+            wait_for(lambda: not selection_owner("CLIPBOARD_MANAGER"), f"{kind.value} to end", 10)
+        wait_for(lambda: selection_owner("CLIPBOARD_MANAGER"), f"{kind.value} to own CLIPBOARD_MANAGER", 15)
         return stop
 
     def start_and_copy(self, name, text):
@@ -207,7 +235,7 @@ class ClipboardAfterExitTest(unittest.TestCase):
 
     def test_the_copy_outlives_the_program(self):
         for manager in Manager:
-            stop_manager = self.start_manager() if manager is Manager.XFSETTINGSD else None
+            stop_manager = self.start_manager(manager) if manager is not Manager.ABSENT else None
             try:
                 for how, kind in itertools.product(Quit, Text):
                     with self.subTest(manager=manager.value, quit=how.value, text=kind.value):
@@ -235,7 +263,7 @@ class ClipboardAfterExitTest(unittest.TestCase):
         running = keepers()
         for pid in running:
             self.addCleanup(self.end_keeper, pid)
-        if manager is Manager.ABSENT:
+        if manager is not Manager.XFSETTINGSD:
             self.assertEqual(len(running), 1, f"keepers: {running}; the program's output: {program.log()}")
             keeper = next(iter(running))
             self.assertNotEqual(running[keeper], "Z")
@@ -249,7 +277,7 @@ class ClipboardAfterExitTest(unittest.TestCase):
         copier = Copier(b"copied by another program")
         self.addCleanup(copier.stop)
         wait_for(lambda: selection_owner("CLIPBOARD") not in (0, before), "xclip to take the clipboard", 10)
-        if manager is Manager.ABSENT:
+        if manager is not Manager.XFSETTINGSD:
             seen = []
             wait_for(lambda: seen.append(reap(keeper)) or seen[-1] is not None,
                      f"the keeper {keeper} to end after another program copied (last seen: {keepers()})", 1)
