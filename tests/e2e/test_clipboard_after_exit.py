@@ -198,6 +198,9 @@ class ClipboardAfterExitTest(unittest.TestCase):
         program and the copy."""
         program = Program(name=name)
         self.addCleanup(program.kill)
+        # The menu found while the texts are small: walking the tree past a 1 MiB text is slow,
+        # under a sanitizer slower than AT-SPI's timeout.
+        program.menu = (program.find("menu item", "Archivo"), program.find_all("menu item", "Salir"))
         nick_field = program.control("TxtNick")
         nick_field.queryEditableText().setTextContents(text)
         wait_for(lambda: nick_field.queryText().characterCount == len(text), "the nick", 30)
@@ -214,11 +217,11 @@ class ClipboardAfterExitTest(unittest.TestCase):
         """Ends the program the way given; gives the seconds from the last click or the signal to
         the end of the process."""
         if how is Quit.SALIR:
-            program.click(program.find("menu item", "Archivo"))
-            item = wait_for(lambda: [i for i in program.find_all("menu item", "Salir")
-                                     if has_state(i, pyatspi.STATE_SHOWING)], "the Archivo menu")[0]
+            archivo, items = program.menu
+            program.click(archivo)
+            salir = wait_for(lambda: [i for i in items if has_state(i, pyatspi.STATE_SHOWING)], "the Archivo menu", 30)
             started = time.monotonic()
-            program.click(item)
+            program.click(salir[0])
         elif how is Quit.CLOSE_BUTTON:
             # The rightmost button of openbox's title bar, above the client area's right edge.
             left, top, width, _ = program.native_geometry()
