@@ -117,6 +117,104 @@ class Copier:
         self.process.wait(timeout=10)
 
 
+class _XSelectionEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
+class _XPropertyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
+                ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("selection", _XSelectionEvent), ("property", _XPropertyEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+class Requestor:
+    """A client that asks for the clipboard and reads an INCR transfer piece by piece, at its own
+    pace (Xlib through ctypes; xclip reads it all at once)."""
+
+    SELECTION_NOTIFY, PROPERTY_NOTIFY, PROPERTY_NEW_VALUE, PROPERTY_CHANGE_MASK = 31, 28, 0, 1 << 22
+
+    def __init__(self):
+        x = self.x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = ([ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2
+                                          + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2)
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+        x.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        x.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = x.XOpenDisplay(None)
+        assert self.display, "no X display"
+        self.window = x.XCreateSimpleWindow(self.display, x.XDefaultRootWindow(self.display), 0, 0, 1, 1, 0, 0, 0)
+        x.XSelectInput(self.display, self.window, self.PROPERTY_CHANGE_MASK)
+        self.property = self.atom("_PRUEBA")
+
+    def atom(self, name):
+        return self.x.XInternAtom(self.display, name.encode(), 0)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def event(self, wanted, what):
+        def next_one():
+            while self.x.XPending(self.display):
+                event = _XEvent()
+                self.x.XNextEvent(self.display, ctypes.byref(event))
+                if wanted(event):
+                    return event
+            return None
+        return wait_for(next_one, what, 10)
+
+    def read(self, delete):
+        kind, form, items, after, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
+            ctypes.c_void_p()
+        self.x.XGetWindowProperty(self.display, self.window, self.property, 0, MIB, int(delete), 0, ctypes.byref(kind),
+                                  ctypes.byref(form), ctypes.byref(items), ctypes.byref(after), ctypes.byref(data))
+        size = items.value * {8: 1, 16: 2, 32: ctypes.sizeof(ctypes.c_long)}.get(form.value, 0)
+        value = ctypes.string_at(data, size) if data else b""
+        if data:
+            self.x.XFree(data)
+        return kind.value, value
+
+    def start_incr(self, target):
+        """Asks for `target` and checks that the answer comes by INCR; the first piece follows."""
+        self.x.XConvertSelection(self.display, self.atom("CLIPBOARD"), self.atom(target), self.property, self.window, 0)
+        self.x.XFlush(self.display)
+        notify = self.event(lambda e: e.type == self.SELECTION_NOTIFY, f"the answer for {target}")
+        assert notify.selection.property == self.property, "the keeper refused"
+        kind, _ = self.read(delete=True)
+        assert kind == self.atom("INCR"), f"no INCR but type {kind}"
+        self.x.XFlush(self.display)
+
+    def piece(self):
+        self.event(lambda e: e.type == self.PROPERTY_NOTIFY and e.property.atom == self.property
+                   and e.property.state == self.PROPERTY_NEW_VALUE, "the next piece")
+        _, value = self.read(delete=True)
+        self.x.XFlush(self.display)
+        return value
+
+
+
 class Manager(enum.Enum):
     ABSENT = "no clipboard manager"
     XFSETTINGSD = "xfsettingsd"
@@ -340,6 +438,28 @@ class KeeperTest(unittest.TestCase):
         self.addCleanup(copier.stop)
         self.assertEqual(newer.wait(timeout=10), 0)
         self.assertEqual(read_clipboard(), b"otro")
+
+    def test_a_transfer_under_way_outlives_the_selection_but_not_a_stall(self):
+        text = "ñ€" * (MIB // 5)
+        for reader_goes_on in (True, False):
+            with self.subTest("the requestor reads on" if reader_goes_on else "the requestor stalls"):
+                keeper = self.start(text)
+                requestor = Requestor()
+                self.addCleanup(requestor.close)
+                requestor.start_incr("UTF8_STRING")
+                received = [requestor.piece()]
+                owner = selection_owner("CLIPBOARD")
+                copier = Copier(b"otro")
+                self.addCleanup(copier.stop)
+                wait_for(lambda: selection_owner("CLIPBOARD") not in (0, owner), "xclip to take the clipboard", 10)
+                if reader_goes_on:
+                    self.assertIsNone(keeper.poll(), "the keeper left a transfer half done")
+                    while received[-1]:
+                        received.append(requestor.piece())
+                    self.assertEqual(b"".join(received), text.encode())
+                # A requestor that stops reading keeps it only a little while.
+                self.assertEqual(keeper.wait(timeout=10), 0)
+                copier.stop()
 
     def test_ends_with_the_display(self):
         # A display of its own that then goes away.
