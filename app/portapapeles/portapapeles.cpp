@@ -33,7 +33,7 @@ namespace {
 constexpr std::string_view Cabecera = "orlaveta-portapapeles 1 ";
 // Once the selection has gone, a transfer in pieces whose requestor takes no piece in this time is
 // given up.
-constexpr int PlazoDeUnaEntregaMs = 2000;
+constexpr int PlazoDeUnaEntregaMs = 5000;
 
 [[noreturn]] void Rechazar(const char* motivo)
 {

@@ -21,6 +21,7 @@ import time
 import unittest
 
 import pyatspi
+from gi.repository import GLib
 
 import desktop
 from desktop import OUTPUT, PROGRAM, Program, has_state, text_of, wait_for
@@ -91,6 +92,14 @@ def zombie_children():
         if parent == me and state == "Z" and name == os.path.basename(PROGRAM)[:15]:
             found.append(int(entry))
     return found
+
+
+def answers(call):
+    """What an AT-SPI call gives, or None when the program did not answer it in time."""
+    try:
+        return call()
+    except GLib.GError:
+        return None
 
 
 def reap(pid):
@@ -316,6 +325,9 @@ class ClipboardAfterExitTest(unittest.TestCase):
         the end of the process."""
         if how is Quit.SALIR:
             archivo, items = program.menu
+            # After a 1 MiB copy the program is busy with the text's accessibility events for a
+            # while, under a sanitizer longer than one AT-SPI call waits.
+            wait_for(lambda: answers(lambda: desktop.extents(archivo)), "the program to answer AT-SPI again", 120)
             program.click(archivo)
             salir = wait_for(lambda: [i for i in items if has_state(i, pyatspi.STATE_SHOWING)], "the Archivo menu", 30)
             started = time.monotonic()
@@ -457,8 +469,9 @@ class KeeperTest(unittest.TestCase):
                     while received[-1]:
                         received.append(requestor.piece())
                     self.assertEqual(b"".join(received), text.encode())
-                # A requestor that stops reading keeps it only a little while.
-                self.assertEqual(keeper.wait(timeout=10), 0)
+                # A requestor that stops reading keeps it only a little while (the wait only tells
+                # a hang from a slow machine).
+                self.assertEqual(keeper.wait(timeout=30), 0)
                 copier.stop()
 
     def test_ends_with_the_display(self):
