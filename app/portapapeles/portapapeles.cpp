@@ -400,6 +400,9 @@ int main(int argc, char*[])
     ::close(STDOUT_FILENO);
 
     guardian.Servir();
+    // A round trip before leaving: the server drops what it has not yet read of a client that
+    // has gone, such as the empty piece that ends a transfer.
+    std::free(xcb_get_input_focus_reply(conexion, xcb_get_input_focus(conexion), nullptr));
     xcb_disconnect(conexion);
     return EXIT_SUCCESS;
 }

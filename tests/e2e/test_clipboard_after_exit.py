@@ -467,7 +467,12 @@ class KeeperTest(unittest.TestCase):
                 if reader_goes_on:
                     self.assertIsNone(keeper.poll(), "the keeper left a transfer half done")
                     while received[-1]:
-                        received.append(requestor.piece())
+                        try:
+                            received.append(requestor.piece())
+                        except AssertionError as error:
+                            state = "runs" if keeper.poll() is None else f"ended with {keeper.returncode}"
+                            raise AssertionError(f"{error}; the keeper {state}; {sum(map(len, received))} bytes "
+                                                 f"read; stderr: {keeper.stderr.read1() if keeper.poll() else ''}")
                     self.assertEqual(b"".join(received), text.encode())
                 # A requestor that stops reading keeps it only a little while (the wait only tells
                 # a hang from a slow machine).
