@@ -320,18 +320,27 @@ class ClipboardAfterExitTest(unittest.TestCase):
         wait_for(lambda: read_clipboard("UTF8_STRING") == copy.encode(), "the copy on the clipboard", 30)
         return program, copy
 
+    @staticmethod
+    def click_answered(program, accessible, name):
+        """Clicks a control once the program tells where it is; gives the time of the click."""
+        x, y, width, height = wait_for(lambda: answers(lambda: desktop.extents(accessible)),
+                                       f"the program to tell where {name} is", 120)
+        started = time.monotonic()
+        desktop.click_at(*program.to_screen(x + width / 2, y + height / 2))
+        return started
+
     def quit(self, program, how):
         """Ends the program the way given; gives the seconds from the last click or the signal to
         the end of the process."""
         if how is Quit.SALIR:
             archivo, items = program.menu
             # After a 1 MiB copy the program is busy with the text's accessibility events for a
-            # while, under a sanitizer longer than one AT-SPI call waits.
-            wait_for(lambda: answers(lambda: desktop.extents(archivo)), "the program to answer AT-SPI again", 120)
-            program.click(archivo)
-            salir = wait_for(lambda: [i for i in items if has_state(i, pyatspi.STATE_SHOWING)], "the Archivo menu", 30)
-            started = time.monotonic()
-            program.click(salir[0])
+            # while, under a sanitizer longer than one AT-SPI call waits: every call is retried
+            # until it is answered.
+            self.click_answered(program, archivo, "Archivo")
+            salir = wait_for(lambda: answers(lambda: [i for i in items if has_state(i, pyatspi.STATE_SHOWING)]),
+                             "the Archivo menu", 120)[0]
+            started = self.click_answered(program, salir, "Salir")
         elif how is Quit.CLOSE_BUTTON:
             # The rightmost button of openbox's title bar, above the client area's right edge.
             left, top, width, _ = program.native_geometry()
@@ -343,7 +352,7 @@ class ClipboardAfterExitTest(unittest.TestCase):
             started = time.monotonic()
             program.signal(signal.SIGTERM if how is Quit.SIGTERM else signal.SIGINT)
         # Not a limit on the time, only what tells a hang from a slow machine.
-        status = program.wait_exit(timeout=10)
+        status = program.wait_exit(timeout=30)
         return status, time.monotonic() - started
 
     def test_the_copy_outlives_the_program(self):
