@@ -1,4 +1,5 @@
 #include "About.h"
+#include "Portapapeles.h"
 #include "Unit1.h"
 #include "Version.h"
 
@@ -125,6 +126,7 @@ int main(int argc, char* argv[])
 #ifdef Q_OS_LINUX
     SalirConSigtermYSigint(aplicacion);
 #endif
+    ConservarElPortapapelesAlSalir(aplicacion);
     QCoreApplication::setApplicationName(QStringLiteral("Orlaveta"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORLAVETA_VERSION_STRING));
     // The id the desktop entry, the AppStream metadata and the icons are named by: Wayland

@@ -4,13 +4,17 @@
 The program is started on an X server of its own (Xvfb) with a private D-Bus session, an empty HOME
 and an XDG_RUNTIME_DIR of its own, and driven from outside with real key presses (xdotool): a nick
 typed into the composer and copied, a quick nick made in "Tipo 2" and copied, the About box opened
-and closed, and finally "Archivo" > "Salir", so that the program ends by itself. Then, from the trace:
+and closed, and finally "Archivo" > "Salir", so that the program ends by itself. With no clipboard
+manager on this display, the program hands its copy to its keeper (portapapeles), traced as well:
+the copy is read back from it after the program has gone, and another copy ends it. Then, from the
+trace:
 
 - no file is opened for writing, created, truncated, renamed or removed, except in the caches that
   fontconfig and Qt manage themselves: fontconfig's font cache (~/.cache/fontconfig, or the system's
   /var/cache/fontconfig when it may write there), Qt's runtime directory ($XDG_RUNTIME_DIR, which
   Qt creates when it is missing) and Qt's graphics pipeline cache (~/.cache/qtshadercache-*);
-- no socket is opened but Unix sockets connected to the X display and to the D-Bus session bus.
+- no socket is opened but Unix sockets connected to the X display and to the D-Bus session bus;
+- the keeper connects to the X display alone and opens no file but the libraries it is linked with.
 
 Both copies are read back from the clipboard, so the session is known to have happened as scripted.
 
@@ -26,7 +30,7 @@ import sys
 import tempfile
 import time
 
-TRACED = ("open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,"
+TRACED = ("execve,open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,"
           "link,linkat,symlink,symlinkat,unlink,unlinkat,rmdir,mknod,mknodat,socket,connect,bind")
 WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND")
 FAILURES = []
@@ -144,15 +148,19 @@ def drive(desktop, session):
     desktop.keys("Return")
     wait_for(lambda: not desktop.windows("^Orlaveta$"), WAIT, "the About box to close")
 
-    # "Archivo" > "Salir": the program ends by itself.
+    # "Archivo" > "Salir": the program ends by itself, and its keeper serves the copy on.
     desktop.focus(main)
     desktop.keys("alt+a", "s")
+    wait_for(lambda: not desktop.windows("^Orlaveta "), START, "the program to end")
+    wait_for(lambda: " þèÞè " in (desktop.clipboard() or ""), WAIT, "the keeper to serve the quick nick")
+    # Another program copies: the keeper ends, and with it the traced session.
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=b"otro", env=desktop.env(), check=True)
     started = time.monotonic()
     try:
         session.wait(START)
     except subprocess.TimeoutExpired:
-        raise RuntimeError(f'gave up after {time.monotonic() - started:.1f} s waiting for the program to end '
-                           'after "Salir"') from None
+        raise RuntimeError(f'gave up after {time.monotonic() - started:.1f} s waiting for the traced session '
+                           'to end after another program copied') from None
 
 
 def check_trace(trace, home, runtime, bus_path):
@@ -170,6 +178,7 @@ def check_trace(trace, home, runtime, bus_path):
     sockets = {}
     written = []
     connected = []
+    keepers = set()
     for line in open(trace, encoding="utf-8", errors="replace"):
         line = line.rstrip("\n")
         # A call that another thread interrupted in the trace comes in two pieces: join them.
@@ -183,6 +192,12 @@ def check_trace(trace, home, runtime, bus_path):
             continue
         pid, name, arguments, result = match.groups()
         paths = re.findall(r'"((?:[^"\\]|\\.)*)"', arguments)
+        if name == "execve":
+            if result == "0" and paths and paths[0].endswith("/portapapeles"):
+                keepers.add(pid)
+            continue
+        if pid in keepers:
+            check_keeper(name, arguments, paths, line, home)
         if name in ("open", "openat", "openat2", "creat"):
             if name == "creat" or any(flag in arguments for flag in WRITE_FLAGS):
                 path = paths[0] if paths else "?"
@@ -209,7 +224,21 @@ def check_trace(trace, home, runtime, bus_path):
             fail("changed the file system: " + line.strip())
     for line in sockets.values():
         fail("a socket that connected nowhere: " + line)
+    if not keepers:
+        fail("the keeper was never started")
     return written, connected
+
+
+def check_keeper(name, arguments, paths, line, home):
+    """The keeper: the X display (with its authority file, which xcb looks for in HOME), and the
+    libraries the loader opens to start it."""
+    if name in ("open", "openat", "openat2", "creat"):
+        path = paths[0] if paths else "?"
+        if not (path in ("/etc/ld.so.cache", os.path.join(home, ".Xauthority"))
+                or path.startswith(("/lib/", "/usr/lib/"))):
+            fail("the keeper opened a file: " + line.strip())
+    elif name == "connect" and not re.search(r'sun_path=@?"/tmp/\.X11-unix/X\d+"', arguments):
+        fail("the keeper connected to something other than the display: " + line.strip())
 
 
 def main():
