@@ -282,28 +282,28 @@ void TstEdicion::pasos_data()
     const auto fila
         = [&](const char* nombre, Campo campo, const QString& texto, Seleccion seleccion, int tipo, Pasos pasos,
               const QString& portapapeles, const QString& resultado, int cursor, const QString& copiado) {
-              QTest::addRow("%s, %s", campo == Campo::Nick ? "nick" : "composer", nombre)
+              QTest::addRow("%s, %s", campo == Campo::Nick ? "nick" : "previa", nombre)
                   << campo << texto << seleccion << tipo << pasos << portapapeles << resultado << cursor << copiado;
           };
     const Campo nick = Campo::Nick, memo = Campo::Memo;
 
     // "Retroceder" removes the one character before the caret or before the selection, which
     // goes: the caret stands where the character was.
-    fila("caret after Pe", nick, u"Pepe"_s, {2, 2}, 1, {retroceder}, antes, u"Ppe"_s, 1, antes);
-    fila("caret at the start", nick, u"Pepe"_s, {0, 0}, 1, {retroceder}, antes, u"Pepe"_s, 0, antes);
-    fila("caret at the end", nick, u"Pepe"_s, {4, 4}, 1, {retroceder}, antes, u"Pep"_s, 3, antes);
-    fila("empty nick", nick, nada, {0, 0}, 1, {retroceder}, antes, nada, 0, antes);
-    fila("one character", nick, u"P"_s, {1, 1}, 1, {retroceder}, antes, nada, 0, antes);
-    fila("selection [ep]", nick, u"Pepe"_s, {1, 3}, 1, {retroceder}, antes, u"epe"_s, 0, antes);
-    fila("selection [pe] at the end", nick, u"Pepe"_s, {2, 4}, 1, {retroceder}, antes, u"Ppe"_s, 1, antes);
-    fila("selection made backwards", nick, u"Pepe"_s, {3, 1}, 1, {retroceder}, antes, u"epe"_s, 0, antes);
-    fila("everything selected", nick, u"Pepe"_s, {0, 4}, 1, {retroceder}, antes, u"Pepe"_s, 0, antes);
-    fila("emoji before the caret", nick, u"a😀b"_s, {3, 3}, 1, {retroceder}, antes, u"ab"_s, 1, antes);
-    fila("emoji at the end", nick, u"Pepe😀"_s, {6, 6}, 1, {retroceder}, antes, u"Pepe"_s, 4, antes);
-    fila("two emoji", nick, u"😀😀"_s, {4, 4}, 1, {retroceder}, antes, u"😀"_s, 2, antes);
-    fila("emoji before a selection", nick, u"😀ab"_s, {2, 3}, 1, {retroceder}, antes, u"ab"_s, 0, antes);
-    fila("emoji selected", nick, u"a😀b"_s, {1, 3}, 1, {retroceder}, antes, u"😀b"_s, 0, antes);
-    fila("a combining mark is a character", nick, u"e\u0301x"_s, {2, 2}, 1, {retroceder}, antes, u"ex"_s, 1, antes);
+    fila("cursor tras Pe", nick, u"Pepe"_s, {2, 2}, 1, {retroceder}, antes, u"Ppe"_s, 1, antes);
+    fila("cursor al principio", nick, u"Pepe"_s, {0, 0}, 1, {retroceder}, antes, u"Pepe"_s, 0, antes);
+    fila("cursor al final", nick, u"Pepe"_s, {4, 4}, 1, {retroceder}, antes, u"Pep"_s, 3, antes);
+    fila("nick vacío", nick, nada, {0, 0}, 1, {retroceder}, antes, nada, 0, antes);
+    fila("un carácter", nick, u"P"_s, {1, 1}, 1, {retroceder}, antes, nada, 0, antes);
+    fila("selección [ep]", nick, u"Pepe"_s, {1, 3}, 1, {retroceder}, antes, u"epe"_s, 0, antes);
+    fila("selección [pe] al final", nick, u"Pepe"_s, {2, 4}, 1, {retroceder}, antes, u"Ppe"_s, 1, antes);
+    fila("selección hacia atrás", nick, u"Pepe"_s, {3, 1}, 1, {retroceder}, antes, u"epe"_s, 0, antes);
+    fila("todo elegido", nick, u"Pepe"_s, {0, 4}, 1, {retroceder}, antes, u"Pepe"_s, 0, antes);
+    fila("emoji antes del cursor", nick, u"a😀b"_s, {3, 3}, 1, {retroceder}, antes, u"ab"_s, 1, antes);
+    fila("emoji al final", nick, u"Pepe😀"_s, {6, 6}, 1, {retroceder}, antes, u"Pepe"_s, 4, antes);
+    fila("dos emoji", nick, u"😀😀"_s, {4, 4}, 1, {retroceder}, antes, u"😀"_s, 2, antes);
+    fila("emoji antes de una selección", nick, u"😀ab"_s, {2, 3}, 1, {retroceder}, antes, u"ab"_s, 0, antes);
+    fila("emoji elegido", nick, u"a😀b"_s, {1, 3}, 1, {retroceder}, antes, u"😀b"_s, 0, antes);
+    fila("una marca combinante es un carácter", nick, u"e\u0301x"_s, {2, 2}, 1, {retroceder}, antes, u"ex"_s, 1, antes);
     fila("al principio", memo, u"a(3|_|"_s, {0, 0}, 1, {retroceder}, antes, u"a(3|_|"_s, 0, antes);
     fila("tras el 3 de a(3|_|", memo, u"a(3|_|"_s, {3, 3}, 1, {retroceder}, antes, u"a(|_|"_s, 2, antes);
     fila("al final", memo, u"a(3|_|"_s, {6, 6}, 1, {retroceder}, antes, u"a(3|_"_s, 5, antes);
@@ -317,20 +317,20 @@ void TstEdicion::pasos_data()
     fila("tras un espacio duro", memo, u"a\u00A0b"_s, {2, 2}, 1, {retroceder}, antes, u"ab"_s, 1, antes);
 
     // "Borrar todo" empties the field (and the quick preview) and leaves the style as it was.
-    fila("nick and preview, Tipo 1", nick, u"Pepe"_s, {4, 4}, 1, {borrar}, antes, nada, 0, antes);
-    fila("nick and preview, Tipo 2", nick, u"Pepe"_s, {4, 4}, 2, {borrar}, antes, nada, 0, antes);
-    fila("part of the nick selected", nick, u"Pepe"_s, {1, 3}, 1, {borrar}, antes, nada, 0, antes);
-    fila("all empty", nick, nada, {0, 0}, 1, {borrar}, antes, nada, 0, antes);
+    fila("nick y su previa, Tipo 1", nick, u"Pepe"_s, {4, 4}, 1, {borrar}, antes, nada, 0, antes);
+    fila("nick y su previa, Tipo 2", nick, u"Pepe"_s, {4, 4}, 2, {borrar}, antes, nada, 0, antes);
+    fila("parte del nick elegida", nick, u"Pepe"_s, {1, 3}, 1, {borrar}, antes, nada, 0, antes);
+    fila("todo vacío", nick, nada, {0, 0}, 1, {borrar}, antes, nada, 0, antes);
     fila("vacía", memo, nada, {0, 0}, 1, {borrar}, antes, nada, 0, antes);
     fila("con texto", memo, u"a(3|_|"_s, {2, 2}, 1, {borrar}, antes, nada, 0, antes);
     fila("con líneas y selección", memo, u"ab\ncd\nef"_s, {1, 7}, 1, {borrar}, antes, nada, 0, antes);
 
     // "Copiar" puts the quick preview, or the composer's whole text, on the clipboard as plain
     // text; copying nothing leaves the clipboard as it was.
-    fila("a text on the clipboard", nick, nada, {0, 0}, 1, {copiar}, antes, nada, 0, antes);
-    fila("an emoji on the clipboard", nick, nada, {0, 0}, 1, {copiar}, u"😀 ñ"_s, nada, 0, u"😀 ñ"_s);
-    fila("empty clipboard", nick, nada, {0, 0}, 1, {copiar}, nada, nada, 0, u""_s);
-    fila("the last copy, after Borrar todo", nick, u"Pepe"_s, {4, 4}, 1, {copiar, borrar, copiar}, nada, nada, 0,
+    fila("un texto en el portapapeles", nick, nada, {0, 0}, 1, {copiar}, antes, nada, 0, antes);
+    fila("un emoji en el portapapeles", nick, nada, {0, 0}, 1, {copiar}, u"😀 ñ"_s, nada, 0, u"😀 ñ"_s);
+    fila("portapapeles vacío", nick, nada, {0, 0}, 1, {copiar}, nada, nada, 0, u""_s);
+    fila("la última copia, tras Borrar todo", nick, u"Pepe"_s, {4, 4}, 1, {copiar, borrar, copiar}, nada, nada, 0,
         u"¨°o.O Pepe O.o°¨"_s);
     fila("a(3|_| con el cursor en medio", memo, u"a(3|_|"_s, {2, 2}, 1, {copiar}, antes, u"a(3|_|"_s, 6, u"a(3|_|"_s);
     fila("parte elegida", memo, u"abcd"_s, {1, 3}, 1, {copiar}, antes, u"abcd"_s, 4, u"abcd"_s);
@@ -413,28 +413,27 @@ void TstEdicion::deshacerYRehacer_data()
 
     const Paso retroceder = Paso::Retroceder, borrar = Paso::BorrarTodo;
     for (Orden orden : {Orden::Teclas, Orden::MenuContextual}) {
-        const char* como = orden == Orden::Teclas ? "Ctrl+Z, Ctrl+Shift+Z" : "Deshacer, Rehacer";
+        const char* como = orden == Orden::Teclas ? "Ctrl+Z, Ctrl+Mayús+Z" : "Deshacer, Rehacer";
         const auto fila = [&](const char* nombre, Campo campo, const QString& texto, Seleccion seleccion, Pasos pasos,
                               const QString& resultado, int cursor, const QString& deshecho, Seleccion trasDeshacer,
                               Seleccion trasRehacer) {
-            QTest::addRow("%s, %s, %s", campo == Campo::Nick ? "nick" : "composer", nombre, como)
+            QTest::addRow("%s, %s, %s", campo == Campo::Nick ? "nick" : "previa", nombre, como)
                 << campo << texto << seleccion << pasos << orden << resultado << cursor << deshecho << trasDeshacer
                 << trasRehacer;
         };
         for (Campo campo : {Campo::Nick, Campo::Memo}) {
             // Retroceder's character comes back with the caret after it, where it stood.
-            fila("Retroceder after Pe", campo, u"Pepe"_s, {2, 2}, {retroceder}, u"Ppe"_s, 1, u"Pepe"_s, {2, 2}, {1, 1});
-            fila("Retroceder at the end", campo, u"Pepe"_s, {4, 4}, {retroceder}, u"Pep"_s, 3, u"Pepe"_s, {4, 4},
-                {3, 3});
-            fila("Retroceder before a selection", campo, u"abcd"_s, {3, 1}, {retroceder}, u"bcd"_s, 0, u"abcd"_s,
+            fila("Retroceder tras Pe", campo, u"Pepe"_s, {2, 2}, {retroceder}, u"Ppe"_s, 1, u"Pepe"_s, {2, 2}, {1, 1});
+            fila("Retroceder al final", campo, u"Pepe"_s, {4, 4}, {retroceder}, u"Pep"_s, 3, u"Pepe"_s, {4, 4}, {3, 3});
+            fila("Retroceder antes de una selección", campo, u"abcd"_s, {3, 1}, {retroceder}, u"bcd"_s, 0, u"abcd"_s,
                 {1, 1}, {0, 0});
-            fila("Retroceder after an emoji", campo, u"x😀y"_s, {3, 3}, {retroceder}, u"xy"_s, 1, u"x😀y"_s, {3, 3},
+            fila("Retroceder tras un emoji", campo, u"x😀y"_s, {3, 3}, {retroceder}, u"xy"_s, 1, u"x😀y"_s, {3, 3},
                 {1, 1});
             // Each press is a step of its own.
-            fila("Retroceder twice", campo, u"Pepe"_s, {4, 4}, {retroceder, retroceder}, u"Pe"_s, 2, u"Pep"_s, {3, 3},
-                {2, 2});
-            fila("Retroceder, then Borrar todo", campo, u"Pepe"_s, {4, 4}, {retroceder, borrar}, QString(), 0, u"Pep"_s,
-                campo == Campo::Nick ? Seleccion {0, 3} : Seleccion {3, 3}, {0, 0});
+            fila("Retroceder dos veces", campo, u"Pepe"_s, {4, 4}, {retroceder, retroceder}, u"Pe"_s, 2, u"Pep"_s,
+                {3, 3}, {2, 2});
+            fila("Retroceder y luego Borrar todo", campo, u"Pepe"_s, {4, 4}, {retroceder, borrar}, QString(), 0,
+                u"Pep"_s, campo == Campo::Nick ? Seleccion {0, 3} : Seleccion {3, 3}, {0, 0});
         }
         // Borrar todo's text comes back whole: in the nick selected, as after Ctrl+A and Delete;
         // in the composer with the caret at its end.
@@ -486,8 +485,8 @@ int main(int argc, char* argv[])
     QApplication aplicacion(argc, argv);
     // As the program does: Qt's own texts, the context menus' among them, in Spanish.
     QTranslator traductor;
-    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
-        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), u"qtbase"_s, u"_"_s,
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (TraduccionCargada)
         QCoreApplication::installTranslator(&traductor);
     TstEdicion prueba;

@@ -227,9 +227,9 @@ void TstTeclado::introPulsaElBoton_data()
         Qt::Key tecla;
         Qt::KeyboardModifiers modificadores;
     } teclas[] = {
-        {"Return", Qt::Key_Return, Qt::NoModifier},
-        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
-        {"Space", Qt::Key_Space, Qt::NoModifier},
+        {"Intro", Qt::Key_Return, Qt::NoModifier},
+        {"Intro del teclado numérico", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Espacio", Qt::Key_Space, Qt::NoModifier},
     };
     for (const auto& f : filas) {
         for (const auto& t : teclas) {
@@ -286,9 +286,9 @@ void TstTeclado::introConModificadoresNoPulsa_data()
 {
     QTest::addColumn<Qt::Key>("tecla");
     QTest::addColumn<Qt::KeyboardModifiers>("modificadores");
-    QTest::newRow("Ctrl+Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier);
-    QTest::newRow("Shift+Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier);
-    QTest::newRow("Alt+keypad Enter") << Qt::Key_Enter << (Qt::AltModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+Intro") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Mayús+Intro") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("Alt+Intro del teclado numérico") << Qt::Key_Enter << (Qt::AltModifier | Qt::KeypadModifier);
 }
 
 // Enter with a modifier is another key: it presses nothing, and the button is not left down.
@@ -315,8 +315,8 @@ void TstTeclado::introEnElAviso_data()
 {
     QTest::addColumn<Qt::Key>("tecla");
     QTest::addColumn<Qt::KeyboardModifiers>("modificadores");
-    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
-    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Intro") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("Intro del teclado numérico") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
 }
 
 // Enter on "Crear adorno" with too short a nick brings the warning up once; Enter there presses its
@@ -359,9 +359,9 @@ void TstTeclado::introFueraDeLosBotones_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modificadores");
     for (const char* control : {"MemoPrevAdorno1", "ListBox1", "ListBox2", "ListBox3", "ListBox4", "TxtNick",
              "RadBtnTipo1", "TxtPrevAdorno2"}) {
-        QTest::addRow("%s, Return", control)
+        QTest::addRow("%s, Intro", control)
             << QString::fromLatin1(control) << Qt::Key_Return << Qt::KeyboardModifiers();
-        QTest::addRow("%s, keypad Enter", control)
+        QTest::addRow("%s, Intro del teclado numérico", control)
             << QString::fromLatin1(control) << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
     }
 }
@@ -507,22 +507,22 @@ void TstTeclado::seleccionTrasLaVisita_data()
     } visitas[] = {
         {"Alt+A, Escape, Escape", Visita::MenuArchivoPorTeclas},
         {"Alt+Y, Escape, Escape", Visita::MenuAyudaPorTeclas},
-        {"Archivo clicked, Escape, Escape", Visita::MenuConElRaton},
-        {"Ayuda clicked twice", Visita::MenuCerradoConOtroClic},
-        {"About box by Alt+Y, A, closed by Enter", Visita::AcercaDePorTeclas},
-        {"About box by clicks", Visita::AcercaDeConElRaton},
-        {"About box closed by its title bar", Visita::AcercaDeCerradaPorLaBarra},
-        {"warning by Enter", Visita::AvisoPorTeclas},
-        {"warning by clicks", Visita::AvisoConElRaton},
-        {"another window", Visita::OtraVentana},
+        {"clic en Archivo, Escape, Escape", Visita::MenuConElRaton},
+        {"dos clics en Ayuda", Visita::MenuCerradoConOtroClic},
+        {"diálogo Acerca de con Alt+Y, A, cerrado con Intro", Visita::AcercaDePorTeclas},
+        {"diálogo Acerca de con el ratón", Visita::AcercaDeConElRaton},
+        {"diálogo Acerca de cerrado con la barra de título", Visita::AcercaDeCerradaPorLaBarra},
+        {"aviso con Intro", Visita::AvisoPorTeclas},
+        {"aviso con el ratón", Visita::AvisoConElRaton},
+        {"otra ventana", Visita::OtraVentana},
     };
     const struct {
         const char* nombre;
         Seleccion seleccion;
     } selecciones[] = {
-        {"characters 1 to 3 selected forwards", {1, 3}},
-        {"characters 1 to 3 selected backwards", {3, 1}},
-        {"caret after Pe", {2, 2}},
+        {"caracteres 1 a 3 elegidos hacia delante", {1, 3}},
+        {"caracteres 1 a 3 elegidos hacia atrás", {3, 1}},
+        {"cursor tras Pe", {2, 2}},
     };
     for (Campo campo : {Campo::Nick, Campo::Memo}) {
         for (const auto& v : visitas) {
@@ -531,7 +531,7 @@ void TstTeclado::seleccionTrasLaVisita_data()
             if (aviso && campo == Campo::Nick)
                 continue;
             for (const auto& s : selecciones)
-                QTest::addRow("%s, %s, %s", campo == Campo::Nick ? "nick" : "composer", v.nombre, s.nombre)
+                QTest::addRow("%s, %s, %s", campo == Campo::Nick ? "nick" : "previa", v.nombre, s.nombre)
                     << campo << v.visita << s.seleccion;
         }
     }
@@ -582,8 +582,8 @@ int main(int argc, char* argv[])
     QApplication aplicacion(argc, argv);
     // As the program does: Qt's own texts, the warning's button among them, in Spanish.
     QTranslator traductor;
-    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
-        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), u"qtbase"_s, u"_"_s,
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (TraduccionCargada)
         QCoreApplication::installTranslator(&traductor);
     TstTeclado prueba;
