@@ -5,13 +5,12 @@
 #include "Campos.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QInputMethodEvent>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -22,7 +21,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -43,12 +41,6 @@ using Pasos = QList<Paso>;
 // How an undo or a redo is asked for.
 enum class Orden { Teclas, MenuContextual };
 
-// A selection as the field holds it: the anchor and the caret, in UTF-16 units as Qt counts.
-struct Seleccion {
-    int ancla = 0;
-    int cursor = 0;
-    bool operator==(const Seleccion&) const = default;
-};
 
 // The rows a test puts in the lists, so that it can see no step touches them.
 constexpr int FilasElegidas[] = {3, 7, 34, 10};
@@ -58,14 +50,7 @@ constexpr int FilasElegidas[] = {3, 7, 34, 10};
 Q_DECLARE_METATYPE(Campo)
 Q_DECLARE_METATYPE(Paso)
 Q_DECLARE_METATYPE(Orden)
-Q_DECLARE_METATYPE(Seleccion)
 
-namespace QTest {
-template <> char* toString(const Seleccion& s)
-{
-    return qstrdup(qPrintable(u"anchor %1, caret %2"_s.arg(s.ancla).arg(s.cursor)));
-}
-} // namespace QTest
 
 class TstEdicion : public QObject {
     Q_OBJECT
@@ -97,23 +82,6 @@ private:
 
 namespace {
 
-// Types a text into a widget: plain ASCII key by key, everything else the way an input method
-// delivers it, one committed character at a time.
-void Escribir(QWidget* campo, QStringView texto)
-{
-    for (qsizetype i = 0; i < texto.size();) {
-        const qsizetype n = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
-        const QString caracter = texto.mid(i, n).toString();
-        if (n == 1 && caracter[0].unicode() >= 0x20 && caracter[0].unicode() < 0x7F) {
-            QTest::keyClick(campo, static_cast<char>(caracter[0].unicode()));
-        } else {
-            QInputMethodEvent entrada;
-            entrada.setCommitString(caracter);
-            QApplication::sendEvent(campo, &entrada);
-        }
-        i += n;
-    }
-}
 
 void PonerPortapapeles(const QString& texto)
 {
@@ -483,12 +451,7 @@ void TstEdicion::deshacerYRehacer()
 int main(int argc, char* argv[])
 {
     QApplication aplicacion(argc, argv);
-    // As the program does: Qt's own texts, the context menus' among them, in Spanish.
-    QTranslator traductor;
-    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), u"qtbase"_s, u"_"_s,
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (TraduccionCargada)
-        QCoreApplication::installTranslator(&traductor);
+    TraduccionCargada = CargarTraduccionDeQt();
     TstEdicion prueba;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&prueba, argc, argv);

@@ -6,11 +6,10 @@
 #include "Unicode.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -19,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -39,23 +37,6 @@ enum class PasoDeEstilo { ClicTipo1, ClicTipo2, Flecha, Tab, PulsarTipo1YSoltarF
 
 const QString TextoDelAviso = u"Se requiere como mínimo 2 caracteres en el campo Nick "_s;
 
-// Types a text into a widget: plain ASCII key by key, everything else the way an input method
-// delivers it, one committed character at a time.
-void Escribir(QWidget* campo, QStringView texto)
-{
-    for (qsizetype i = 0; i < texto.size();) {
-        const qsizetype n = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
-        const QString caracter = texto.mid(i, n).toString();
-        if (n == 1 && caracter[0].unicode() >= 0x20 && caracter[0].unicode() < 0x7F) {
-            QTest::keyClick(campo, static_cast<char>(caracter[0].unicode()));
-        } else {
-            QInputMethodEvent entrada;
-            entrada.setCommitString(caracter);
-            QApplication::sendEvent(campo, &entrada);
-        }
-        i += n;
-    }
-}
 
 QString Repetido(const QString& trozo, int veces)
 {
@@ -857,12 +838,7 @@ void TstNickRapido::sorteoEnCadaPulsacion()
 int main(int argc, char* argv[])
 {
     QApplication aplicacion(argc, argv);
-    // As the program does: Qt's own texts, the message box's button among them, in Spanish.
-    QTranslator traductor;
-    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), u"qtbase"_s, u"_"_s,
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (TraduccionCargada)
-        QCoreApplication::installTranslator(&traductor);
+    TraduccionCargada = CargarTraduccionDeQt();
     TstNickRapido prueba;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&prueba, argc, argv);

@@ -7,12 +7,12 @@
 #include "Campos.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -21,7 +21,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -50,24 +49,12 @@ enum class Visita {
     OtraVentana, // another window comes to the front, then this one again
 };
 
-struct Seleccion {
-    int ancla = 0;
-    int cursor = 0;
-    bool operator==(const Seleccion&) const = default;
-};
 
 } // namespace
 
 Q_DECLARE_METATYPE(Campo)
 Q_DECLARE_METATYPE(Visita)
-Q_DECLARE_METATYPE(Seleccion)
 
-namespace QTest {
-template <> char* toString(const Seleccion& s)
-{
-    return qstrdup(qPrintable(u"anchor %1, caret %2"_s.arg(s.ancla).arg(s.cursor)));
-}
-} // namespace QTest
 
 class TstTeclado : public QObject {
     Q_OBJECT
@@ -580,12 +567,7 @@ void TstTeclado::seleccionTrasLaVisita()
 int main(int argc, char* argv[])
 {
     QApplication aplicacion(argc, argv);
-    // As the program does: Qt's own texts, the warning's button among them, in Spanish.
-    QTranslator traductor;
-    TraduccionCargada = traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), u"qtbase"_s, u"_"_s,
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (TraduccionCargada)
-        QCoreApplication::installTranslator(&traductor);
+    TraduccionCargada = CargarTraduccionDeQt();
     TstTeclado prueba;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&prueba, argc, argv);

@@ -4,15 +4,15 @@
 #include "Campos.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -22,7 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QTranslator>
 #include <QWindow>
 
 #include <memory>
@@ -524,11 +523,7 @@ int main(int argc, char* argv[])
 {
     QApplication aplicacion(argc, argv);
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
-    // As the program does: Qt's own texts in Spanish.
-    QTranslator traductor;
-    if (traductor.load(QLocale(QLocale::Spanish, QLocale::Spain), u"qtbase"_s, u"_"_s,
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&traductor);
+    CargarTraduccionDeQt();
     TstVentana prueba;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&prueba, argc, argv);
