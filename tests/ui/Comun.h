@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMetaType>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
 #include <QTranslator>
@@ -37,6 +39,20 @@ struct Seleccion {
     bool operator==(const Seleccion&) const = default;
 };
 Q_DECLARE_METATYPE(Seleccion)
+
+inline Seleccion SeleccionDe(const QPlainTextEdit* campo)
+{
+    const QTextCursor cursor = campo->textCursor();
+    return {cursor.anchor(), cursor.position()};
+}
+
+inline Seleccion SeleccionDe(const QLineEdit* campo)
+{
+    const int cursor = campo->cursorPosition();
+    if (!campo->hasSelectedText())
+        return {cursor, cursor};
+    return {cursor == campo->selectionStart() ? campo->selectionEnd() : campo->selectionStart(), cursor};
+}
 
 namespace QTest {
 template <> inline char* toString(const Seleccion& s)

@@ -41,7 +41,6 @@ using Pasos = QList<Paso>;
 // How an undo or a redo is asked for.
 enum class Orden { Teclas, MenuContextual };
 
-
 // The rows a test puts in the lists, so that it can see no step touches them.
 constexpr int FilasElegidas[] = {3, 7, 34, 10};
 
@@ -50,7 +49,6 @@ constexpr int FilasElegidas[] = {3, 7, 34, 10};
 Q_DECLARE_METATYPE(Campo)
 Q_DECLARE_METATYPE(Paso)
 Q_DECLARE_METATYPE(Orden)
-
 
 class TstEdicion : public QObject {
     Q_OBJECT
@@ -81,7 +79,6 @@ private:
 };
 
 namespace {
-
 
 void PonerPortapapeles(const QString& texto)
 {
@@ -182,15 +179,7 @@ QString TstEdicion::Texto(Campo campo) const
 
 Seleccion TstEdicion::SeleccionDe(Campo campo) const
 {
-    if (campo == Campo::Memo) {
-        const QTextCursor cursor = ventana_->MemoPrevAdorno1->textCursor();
-        return {cursor.anchor(), cursor.position()};
-    }
-    const CampoTexto* nick = ventana_->TxtNick;
-    const int cursor = nick->cursorPosition();
-    if (!nick->hasSelectedText())
-        return {cursor, cursor};
-    return {cursor == nick->selectionStart() ? nick->selectionEnd() : nick->selectionStart(), cursor};
+    return campo == Campo::Memo ? ::SeleccionDe(ventana_->MemoPrevAdorno1) : ::SeleccionDe(ventana_->TxtNick);
 }
 
 void TstEdicion::CrearAdorno()

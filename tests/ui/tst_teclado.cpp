@@ -49,12 +49,10 @@ enum class Visita {
     OtraVentana, // another window comes to the front, then this one again
 };
 
-
 } // namespace
 
 Q_DECLARE_METATYPE(Campo)
 Q_DECLARE_METATYPE(Visita)
-
 
 class TstTeclado : public QObject {
     Q_OBJECT
@@ -168,15 +166,7 @@ QWidget* TstTeclado::Control(Campo campo) const
 
 Seleccion TstTeclado::SeleccionDe(Campo campo) const
 {
-    if (campo == Campo::Memo) {
-        const QTextCursor cursor = ventana_->MemoPrevAdorno1->textCursor();
-        return {cursor.anchor(), cursor.position()};
-    }
-    const CampoTexto* nick = ventana_->TxtNick;
-    const int cursor = nick->cursorPosition();
-    if (!nick->hasSelectedText())
-        return {cursor, cursor};
-    return {cursor == nick->selectionStart() ? nick->selectionEnd() : nick->selectionStart(), cursor};
+    return campo == Campo::Memo ? ::SeleccionDe(ventana_->MemoPrevAdorno1) : ::SeleccionDe(ventana_->TxtNick);
 }
 
 void TstTeclado::introPulsaElBoton_data()
