@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QString>
 
+#include "portapapeles/Xcb.h"
+
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -34,25 +36,6 @@ constexpr int EsperaAlGestorMs = 2000;
 // The keeper has read the text and owns the selection well within this; past it, the program
 // quits without it rather than hang.
 constexpr int EsperaAlGuardianMs = 5000;
-
-struct Libera {
-    void operator()(void* puntero) const { std::free(puntero); }
-};
-template <typename T> using Respuesta = std::unique_ptr<T, Libera>;
-
-xcb_atom_t Atomo(xcb_connection_t* conexion, const char* nombre)
-{
-    const Respuesta<xcb_intern_atom_reply_t> respuesta(xcb_intern_atom_reply(conexion,
-        xcb_intern_atom(conexion, 0, static_cast<uint16_t>(std::char_traits<char>::length(nombre)), nombre), nullptr));
-    return respuesta ? respuesta->atom : xcb_atom_t {XCB_ATOM_NONE};
-}
-
-xcb_window_t Duenio(xcb_connection_t* conexion, xcb_atom_t seleccion)
-{
-    const Respuesta<xcb_get_selection_owner_reply_t> respuesta(
-        xcb_get_selection_owner_reply(conexion, xcb_get_selection_owner(conexion, seleccion), nullptr));
-    return respuesta ? respuesta->owner : xcb_window_t {XCB_WINDOW_NONE};
-}
 
 // Whether a window is one of those this connection created (its id lies in the connection's range).
 bool EsNuestra(xcb_connection_t* conexion, xcb_window_t ventana)

@@ -9,6 +9,8 @@
 //   that it may quit.
 // It opens nothing but the connection to the display.
 
+#include "Xcb.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -131,18 +133,6 @@ std::optional<std::string> ComoLatin1(const std::vector<char32_t>& puntos)
     return latin1;
 }
 
-struct Libera {
-    void operator()(void* puntero) const { std::free(puntero); }
-};
-template <typename T> using Respuesta = std::unique_ptr<T, Libera>;
-
-xcb_atom_t Atomo(xcb_connection_t* conexion, std::string_view nombre)
-{
-    const Respuesta<xcb_intern_atom_reply_t> respuesta(xcb_intern_atom_reply(
-        conexion, xcb_intern_atom(conexion, 0, static_cast<uint16_t>(nombre.size()), nombre.data()), nullptr));
-    return respuesta ? respuesta->atom : xcb_atom_t {XCB_ATOM_NONE};
-}
-
 // A transfer of a text too large for one request, in pieces, each written once the requestor has
 // deleted the one before (ICCCM's INCR).
 struct Entrega {
@@ -196,9 +186,7 @@ public:
         if (desde == XCB_CURRENT_TIME)
             return false;
         xcb_set_selection_owner(conexion, ventana, clipboard, desde);
-        const Respuesta<xcb_get_selection_owner_reply_t> duenio(
-            xcb_get_selection_owner_reply(conexion, xcb_get_selection_owner(conexion, clipboard), nullptr));
-        return duenio && duenio->owner == ventana;
+        return Duenio(conexion, clipboard) == ventana;
     }
 
     // Serves the text until another client takes the selection or the display goes away. A
