@@ -136,6 +136,13 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent)
     FormCreate();
 
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+#ifdef Q_OS_WIN
+    // Windows draws the title bar and the borders outside the widget, and knows their size once the
+    // window exists: the whole window goes to the centre.
+    winId();
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), screen()->availableGeometry())
+             .topLeft());
+#endif
     MemoPrevAdorno1->setFocus();
 }
 

@@ -40,8 +40,7 @@ std::optional<Texto> DecodificarConElSistema(const std::string& bytes)
         return Texto {};
     const int tamano = static_cast<int>(bytes.size());
     std::wstring salida(bytes.size(), L'\0');
-    const int escritos
-        = MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, bytes.data(), tamano, salida.data(), tamano);
+    const int escritos = MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, bytes.data(), tamano, salida.data(), tamano);
     if (escritos == 0) {
         if (GetLastError() != ERROR_NO_UNICODE_TRANSLATION)
             ADD_FAILURE() << "MultiByteToWideChar failed with error " << GetLastError();
