@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "About.h"
+#include "Accesibilidad.h"
 #include "Adornos.h"
 #include "Campos.h"
 #include "Paletas.h"
@@ -81,6 +82,7 @@ ListaPaleta* CrearLista(QWidget* padre, const char* nombre, const QString& titul
     lista->setAccessibleName(titulo);
     for (const orlaveta::Texto& entrada : paleta)
         lista->addItem(AQString(entrada));
+    NombrarEntradas(lista);
     return lista;
 }
 
@@ -158,8 +160,9 @@ void TFrmPrincipal::CrearNickPersonalizado()
     AjustarAlTexto(Label1, Hacia::Derecha);
 
     MemoPrevAdorno1 = Crear<MemoTexto>(GroupBox1, "MemoPrevAdorno1");
+    // Not Label1's buddy: a screen reader would read the label, the same over both previews, in
+    // place of the name that says the panel.
     MemoPrevAdorno1->setAccessibleName(QStringLiteral("Previsualización del adorno (Nick personalizado)"));
-    Label1->setBuddy(MemoPrevAdorno1);
     Colocar(MemoPrevAdorno1, this, {11, 37, 285, 36});
 
     const QString pistaRetroceder = QStringLiteral("Eliminar caracter de la posición actual");
@@ -207,6 +210,7 @@ void TFrmPrincipal::CrearNickRapido()
     Label2->setBuddy(TxtNick);
     Colocar(TxtNick, this, {11, 37, 285, 21});
     TxtNick->installEventFilter(this);
+    HablarAlDeshacer(TxtNick);
 
     BtnRetroceder2 = CrearBoton(GroupBox2, "BtnRetroceder2", QStringLiteral("Retroceder"),
                                 QStringLiteral("Eliminar caracter de la posición actual"));
@@ -261,7 +265,6 @@ void TFrmPrincipal::CrearNickRapido()
     TxtPrevAdorno2 = Crear<CampoTexto>(GroupBox2, "TxtPrevAdorno2");
     TxtPrevAdorno2->setReadOnly(true);
     TxtPrevAdorno2->setAccessibleName(QStringLiteral("Previsualización del adorno (Nick rápido)"));
-    Label3->setBuddy(TxtPrevAdorno2);
     Colocar(TxtPrevAdorno2, this, {11, 101, 285, 21});
 
     BtnCrearAdorno = CrearBoton(GroupBox2, "BtnCrearAdorno", QStringLiteral("Crear adorno"),
@@ -337,16 +340,19 @@ void TFrmPrincipal::BtnCrearAdornoClick()
     const orlaveta::Texto nickAdornado = orlaveta::ComponerNick(Sorteo(), ATexto(nick));
     MostrarPrevia(AQString(RadBtnTipo1->isChecked() ? nickAdornado : orlaveta::ConvertirATipo2(nickAdornado)));
     TxtNick->EnfocarConCursor(TxtNick->InicioDeSeleccion());
+    AnunciarCambio(TxtPrevAdorno2);
 }
 
 void TFrmPrincipal::RadBtnTipo1Click()
 {
     MostrarPrevia(AQString(orlaveta::ConvertirATipo1(ATexto(TxtPrevAdorno2->text()))));
+    AnunciarCambio(TxtPrevAdorno2);
 }
 
 void TFrmPrincipal::RadBtnTipo2Click()
 {
     MostrarPrevia(AQString(orlaveta::ConvertirATipo2(ATexto(TxtPrevAdorno2->text()))));
+    AnunciarCambio(TxtPrevAdorno2);
 }
 
 void TFrmPrincipal::BtnRetroceder2Click()
