@@ -46,7 +46,7 @@ QPalette PaletaOscura()
     const QColor fondo(0x2d, 0x2d, 0x2d);
     const QColor campo(0x1e, 0x1e, 0x1e);
     const QColor texto(0xf2, 0xf2, 0xf2);
-    const QColor apagado(0x9e, 0x9e, 0x9e);
+    const QColor apagado(0xaa, 0xaa, 0xaa);
     const QColor seleccion(0x2a, 0x6a, 0xc8);
     QPalette paleta(texto, fondo, fondo.lighter(160), fondo.darker(160), fondo.darker(120), texto, texto, campo, fondo);
     paleta.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
