@@ -6,6 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <optional>
 
@@ -27,7 +29,63 @@ std::optional<uint> Numero(QVariant valor)
     return esNumero ? std::optional<uint>(numero) : std::nullopt;
 }
 
+// Qt's KDE theme serves the program when the desktop is KDE's and no other theme is asked for.
+bool EnKde()
+{
+    const QString tema = qEnvironmentVariable("QT_QPA_PLATFORMTHEME");
+    return (tema.isEmpty() || tema == QLatin1String("kde"))
+        && qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':').contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+}
+
+// KDE's user file, and its notice, on the session bus, that it has changed (KGlobalSettings'
+// notifyChange; the first argument 0 is a change of palette).
+QString KdeGlobals()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kdeglobals");
+}
+
+constexpr int CambioDePaleta = 0;
+
 } // namespace
+
+std::optional<QPalette> PaletaDeKde(const QString& ruta)
+{
+    const QSettings kdeglobals(ruta, QSettings::IniFormat);
+    // "r,g,b", which QSettings reads as a list.
+    const auto color = [&kdeglobals](const char* clave) {
+        const QStringList rgb = kdeglobals.value(QLatin1String(clave)).toStringList();
+        return rgb.size() == 3 ? QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()) : QColor();
+    };
+    const QColor boton = color("Colors:Button/BackgroundNormal");
+    const QColor textoDeBoton = color("Colors:Button/ForegroundNormal");
+    const QColor ventana = color("Colors:Window/BackgroundNormal");
+    const QColor textoDeVentana = color("Colors:Window/ForegroundNormal");
+    const QColor campo = color("Colors:View/BackgroundNormal");
+    const QColor texto = color("Colors:View/ForegroundNormal");
+    const QColor seleccion = color("Colors:Selection/BackgroundNormal");
+    const QColor textoSeleccionado = color("Colors:Selection/ForegroundNormal");
+    for (const QColor& c : {boton, textoDeBoton, ventana, textoDeVentana, campo, texto, seleccion, textoSeleccionado})
+        if (!c.isValid())
+            return std::nullopt;
+    // Qt's KDE theme shades the button colour, the other way on dark schemes.
+    const bool claro = boton.value() > 128;
+    const QColor oscura = boton.darker(claro ? 200 : 50);
+    const QColor oscura150 = boton.darker(claro ? 150 : 75);
+    const QColor clara150 = boton.lighter(claro ? 150 : 75);
+    const QColor clara = boton.lighter(claro ? 200 : 50);
+    QPalette paleta(textoDeVentana, boton, clara, oscura, oscura150, texto, Qt::white, campo, ventana);
+    paleta.setColor(QPalette::Midlight, clara150);
+    paleta.setColor(QPalette::ButtonText, textoDeBoton);
+    paleta.setColor(QPalette::Highlight, seleccion);
+    paleta.setColor(QPalette::HighlightedText, textoSeleccionado);
+    for (const QPalette::ColorRole papel : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        paleta.setColor(QPalette::Disabled, papel, oscura);
+    for (const QPalette::ColorRole papel : {QPalette::Button, QPalette::Base, QPalette::Window})
+        paleta.setColor(QPalette::Disabled, papel, boton);
+    paleta.setColor(QPalette::Disabled, QPalette::Highlight, oscura150);
+    paleta.setColor(QPalette::Disabled, QPalette::HighlightedText, clara150);
+    return paleta;
+}
 
 Estilo EstiloDelPortal(uint valor)
 {
@@ -73,6 +131,11 @@ Tema::Tema(QObject* parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
+    if (EnKde()) {
+        bus.connect(QString(), QStringLiteral("/KGlobalSettings"), QStringLiteral("org.kde.KGlobalSettings"),
+            QStringLiteral("notifyChange"), this, SLOT(AlCambiarKde(QDBusMessage)));
+        return;
+    }
     // The whole message: a slot with the signal's own types (QString, QString, QDBusVariant) is
     // never found by Qt 6.4 when connected before the bus has unmarshalled anything.
     bus.connect(Servicio, Ruta, Interfaz, QStringLiteral("SettingChanged"), this, SLOT(AlCambiarAjuste(QDBusMessage)));
@@ -113,4 +176,12 @@ void Tema::AlCambiarAjuste(const QDBusMessage& senal)
         return;
     cambiado_ = true;
     Aplicar(EstiloDelPortal(Numero(valor).value_or(0)));
+}
+
+void Tema::AlCambiarKde(const QDBusMessage& senal)
+{
+    if (senal.arguments().value(0).toInt() != CambioDePaleta)
+        return;
+    if (const std::optional<QPalette> paleta = PaletaDeKde(KdeGlobals()))
+        QApplication::setPalette(*paleta);
 }

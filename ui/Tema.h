@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPalette>
 
+#include <optional>
+
 class QDBusPendingCallWatcher;
 
 // The preference the XDG desktop portal publishes (org.freedesktop.appearance color-scheme).
@@ -18,9 +20,16 @@ Estilo EstiloDelPortal(uint valor);
 // palette has, disabled texts dimmed but readable, and the selection and the focus frames blue.
 QPalette PaletaOscura();
 
+// The palette of a KDE colour scheme as KDE keeps it, in the kdeglobals file at `ruta`: its
+// Window, View, Button and Selection colours, built as Qt's own KDE theme builds it as the
+// program starts. Empty when the file names none of them.
+std::optional<QPalette> PaletaDeKde(const QString& ruta);
+
 // Follows the desktop portal's color-scheme on the session bus: asked once without waiting for
 // the answer, then every change it signals. With no portal, or no preference, the palette stays
-// the one the program started with; a light preference goes back to it.
+// the one the program started with; a light preference goes back to it. On KDE the colours are
+// the user's colour scheme, which Qt reads only as the program starts: KDE's notice of a new
+// scheme has it read again.
 class Tema : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +41,7 @@ public:
 
 private slots:
     void AlCambiarAjuste(const QDBusMessage& senal);
+    void AlCambiarKde(const QDBusMessage& senal);
 
 private:
     void AlLeer(QDBusPendingCallWatcher* lectura);

@@ -115,11 +115,16 @@ def is_light(shot):
     return luminance(shot.ground()) > 0.6
 
 
+def near(a, b):
+    # The screenshots of coloured greys come dithered, a few steps either way in each channel.
+    return all(abs(x - y) <= 4 for x, y in zip(a, b))
+
+
 def shot_with_ground(window, *grounds):
-    """A screenshot whose ground is one of `grounds`; raises, saying what it saw, while it is not
-    (a wait that gives up shows the last ground seen)."""
+    """A screenshot whose ground is (near) one of `grounds`; raises, saying what it saw, while it is
+    not (a wait that gives up shows the last ground seen)."""
     shot = Shot(window)
-    if shot.ground() not in grounds:
+    if not any(near(shot.ground(), ground) for ground in grounds):
         raise AssertionError(f"the ground is {shot.ground()}, not one of {grounds}")
     return shot
 
@@ -129,6 +134,23 @@ def light_shot(window):
     if not is_light(shot):
         raise AssertionError(f"the ground is {shot.ground()}, not light")
     return shot
+
+
+# Two KDE colour schemes as KDE writes them to kdeglobals (Breeze and Breeze Dark's colours):
+# {group: (background, foreground)}.
+BREEZE = {"Window": ((239, 240, 241), (35, 38, 41)), "View": ((255, 255, 255), (35, 38, 41)),
+          "Button": ((252, 252, 252), (35, 38, 41)), "Selection": ((61, 174, 233), (255, 255, 255))}
+BREEZE_DARK = {"Window": ((32, 35, 38), (252, 252, 252)), "View": ((27, 30, 32), (252, 252, 252)),
+               "Button": ((41, 44, 48), (252, 252, 252)), "Selection": ((61, 174, 233), (252, 252, 252))}
+
+
+def write_kdeglobals(scheme):
+    folder = os.path.join(os.environ["HOME"], ".config")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "kdeglobals"), "w", encoding="utf-8") as kdeglobals:
+        for group, (background, foreground) in scheme.items():
+            kdeglobals.write(f"[Colors:{group}]\nBackgroundNormal={','.join(map(str, background))}\n"
+                             f"ForegroundNormal={','.join(map(str, foreground))}\n\n")
 
 
 class ThemeTest(unittest.TestCase):
@@ -195,6 +217,25 @@ class ThemeTest(unittest.TestCase):
         # Light again, as it was.
         portal.change(2)
         wait_for(lambda: shot_with_ground(program.window, light.ground()), "the main window light again")
+
+    def test_kde_colour_scheme_followed_while_running(self):
+        # Qt's own KDE theme reads the scheme as the program starts; KDE's notice of a new one
+        # (KGlobalSettings' notifyChange, 0 for the palette) has it read again.
+        self.addCleanup(os.remove, os.path.join(os.environ["HOME"], ".config", "kdeglobals"))
+        write_kdeglobals(BREEZE)
+        program = Program(name="kde", env={"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5",
+                                           "KDE_FULL_SESSION": "true"})
+        self.addCleanup(program.kill)
+        grounds = lambda scheme: (scheme["Window"][0], scheme["View"][0])
+        light = wait_for(lambda: shot_with_ground(program.window, *grounds(BREEZE)), "Breeze's colours")
+        self.assertGreaterEqual(light.text_contrast(), TEXT_CONTRAST)
+
+        write_kdeglobals(BREEZE_DARK)
+        desktop.run("dbus-send", "--session", "--type=signal", "/KGlobalSettings",
+                    "org.kde.KGlobalSettings.notifyChange", "int32:0", "int32:0")
+        dark = wait_for(lambda: shot_with_ground(program.window, *grounds(BREEZE_DARK)), "Breeze Dark's colours")
+        self.assertGreaterEqual(dark.text_contrast(), TEXT_CONTRAST)
+        save(program.window, "kde-dark")
 
     def test_no_portal_or_no_preference_changes_nothing(self):
         shots = {}

@@ -8,12 +8,14 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -136,6 +138,46 @@ private slots:
         const double enElOscuro = Contraste(oscuro.color(grupo, texto), oscuro.color(grupo, fondo));
         QVERIFY2(enElOscuro >= std::max(4.5, std::min(enElClaro, 7.0)),
             qPrintable(QStringLiteral("%1:1 dark, %2:1 light").arg(enElOscuro).arg(enElClaro)));
+    }
+
+    // A KDE colour scheme as KDE writes it (Breeze Dark's colours), and none.
+    void paletaDeKde()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(carpeta.isValid());
+        const QString ruta = carpeta.filePath(QStringLiteral("kdeglobals"));
+        QVERIFY(!PaletaDeKde(ruta));
+        QFile archivo(ruta);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write("[Colors:Button]\nBackgroundNormal=41,44,48\nForegroundNormal=252,252,252\n\n"
+                      "[Colors:Selection]\nBackgroundNormal=61,174,233\nForegroundNormal=255,255,254\n\n"
+                      "[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=250,251,252\n\n"
+                      "[Colors:Window]\nBackgroundNormal=32,35,38\nForegroundNormal=251,252,253\n");
+        archivo.close();
+        const std::optional<QPalette> paleta = PaletaDeKde(ruta);
+        QVERIFY(paleta);
+        const struct {
+            QPalette::ColorRole papel;
+            QColor color;
+        } esperados[] = {
+            {QPalette::Window, QColor(32, 35, 38)},
+            {QPalette::WindowText, QColor(251, 252, 253)},
+            {QPalette::Base, QColor(27, 30, 32)},
+            {QPalette::Text, QColor(250, 251, 252)},
+            {QPalette::Button, QColor(41, 44, 48)},
+            {QPalette::ButtonText, QColor(252, 252, 252)},
+            {QPalette::Highlight, QColor(61, 174, 233)},
+            {QPalette::HighlightedText, QColor(255, 255, 254)},
+        };
+        for (const auto& esperado : esperados) {
+            QCOMPARE(paleta->color(QPalette::Active, esperado.papel), esperado.color);
+            QCOMPARE(paleta->color(QPalette::Inactive, esperado.papel), esperado.color);
+        }
+        // Disabled texts dimmed towards the ground, still lighter than it on a dark scheme.
+        QVERIFY(Luminancia(paleta->color(QPalette::Disabled, QPalette::Text))
+            > Luminancia(paleta->color(QPalette::Disabled, QPalette::Base)));
+        QVERIFY(Luminancia(paleta->color(QPalette::Disabled, QPalette::Text))
+            < Luminancia(paleta->color(QPalette::Active, QPalette::Text)));
     }
 
     // Dark and back: the windows' widgets, drawn, and a warning box made meanwhile.
