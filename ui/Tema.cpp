@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -45,6 +46,14 @@ QString KdeGlobals()
 }
 
 constexpr int CambioDePaleta = 0;
+
+// A session bus to ask, without starting one: libdbus would try to launch a bus of its own where
+// there is none, a cost at every start for a setting no one can serve.
+bool HayBusDeSesion()
+{
+    return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")
+        || QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus"));
+}
 
 } // namespace
 
@@ -128,6 +137,8 @@ Tema::Tema(QObject* parent)
     : QObject(parent)
     , inicial_(QApplication::palette())
 {
+    if (!HayBusDeSesion())
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
