@@ -53,35 +53,12 @@ void AjustarAlTexto(QWidget* control, Hacia hacia)
 }
 
 // What both panels show alike.
-QString TextoPrevisualizacion()
-{
-    return QStringLiteral("Previsualización del adorno:");
-}
-
-QString TextoRetroceder()
-{
-    return QStringLiteral("Retroceder");
-}
-
-QString PistaRetroceder()
-{
-    return QStringLiteral("Eliminar caracter de la posición actual");
-}
-
-QString TextoBorrarTodo()
-{
-    return QStringLiteral("Borrar todo");
-}
-
-QString TextoCopiar()
-{
-    return QStringLiteral("Copiar nick adornado al portapapeles");
-}
-
-QString PistaCopiar()
-{
-    return QStringLiteral("Copiar el nick adornado al portapapeles");
-}
+constexpr QStringView TextoPrevisualizacion = u"Previsualización del adorno:";
+constexpr QStringView TextoRetroceder = u"Retroceder";
+constexpr QStringView PistaRetroceder = u"Eliminar caracter de la posición actual";
+constexpr QStringView TextoBorrarTodo = u"Borrar todo";
+constexpr QStringView TextoCopiar = u"Copiar nick adornado al portapapeles";
+constexpr QStringView PistaCopiar = u"Copiar el nick adornado al portapapeles";
 
 template <class Control>
 Control* Crear(QWidget* padre, const char* nombre)
@@ -91,13 +68,13 @@ Control* Crear(QWidget* padre, const char* nombre)
     return control;
 }
 
-QPushButton* CrearBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& pista)
+QPushButton* CrearBoton(QWidget* padre, const char* nombre, QStringView texto, QStringView pista)
 {
     auto* boton = Crear<QPushButton>(padre, nombre);
-    boton->setText(texto);
-    boton->setToolTip(pista);
-    boton->setAccessibleName(texto);
-    boton->setAccessibleDescription(pista);
+    boton->setText(texto.toString());
+    boton->setToolTip(pista.toString());
+    boton->setAccessibleName(texto.toString());
+    boton->setAccessibleDescription(pista.toString());
     return boton;
 }
 
@@ -180,7 +157,7 @@ int TFrmPrincipal::Escalar(int longitud) const
 void TFrmPrincipal::CrearNickPersonalizado()
 {
     Label1 = Crear<QLabel>(GroupBox1, "Label1");
-    Label1->setText(TextoPrevisualizacion());
+    Label1->setText(TextoPrevisualizacion.toString());
     Colocar(Label1, this, {11, 21, 133, 13});
     AjustarAlTexto(Label1, Hacia::Derecha);
 
@@ -189,11 +166,11 @@ void TFrmPrincipal::CrearNickPersonalizado()
     Label1->setBuddy(MemoPrevAdorno1);
     Colocar(MemoPrevAdorno1, this, {11, 37, 285, 36});
 
-    BtnRetroceder1 = CrearBoton(GroupBox1, "BtnRetroceder1", TextoRetroceder(), PistaRetroceder());
+    BtnRetroceder1 = CrearBoton(GroupBox1, "BtnRetroceder1", TextoRetroceder, PistaRetroceder);
     Colocar(BtnRetroceder1, this, {11, 77, 140, 18});
     connect(BtnRetroceder1, &QPushButton::clicked, this, &TFrmPrincipal::BtnRetroceder1Click);
 
-    BtnBorrar1 = CrearBoton(GroupBox1, "BtnBorrar1", TextoBorrarTodo(), QStringLiteral("Borrar todo el adorno"));
+    BtnBorrar1 = CrearBoton(GroupBox1, "BtnBorrar1", TextoBorrarTodo, QStringLiteral("Borrar todo el adorno"));
     Colocar(BtnBorrar1, this, {156, 77, 140, 18});
     connect(BtnBorrar1, &QPushButton::clicked, this, &TFrmPrincipal::BtnBorrar1Click);
 
@@ -213,7 +190,7 @@ void TFrmPrincipal::CrearNickPersonalizado()
     Colocar(ListBox4, this, {171, 99, 125, 134});
     connect(ListBox4, &ListaPaleta::Elegida, this, &TFrmPrincipal::ListBox4Click);
 
-    BtnCopiar1 = CrearBoton(GroupBox1, "BtnCopiar1", TextoCopiar(), PistaCopiar());
+    BtnCopiar1 = CrearBoton(GroupBox1, "BtnCopiar1", TextoCopiar, PistaCopiar);
     Colocar(BtnCopiar1, this, {11, 239, 285, 24});
     connect(BtnCopiar1, &QPushButton::clicked, this, &TFrmPrincipal::BtnCopiar1Click);
 }
@@ -231,16 +208,16 @@ void TFrmPrincipal::CrearNickRapido()
     Colocar(TxtNick, this, {11, 37, 285, 21});
     TxtNick->installEventFilter(this);
 
-    BtnRetroceder2 = CrearBoton(GroupBox2, "BtnRetroceder2", TextoRetroceder(), PistaRetroceder());
+    BtnRetroceder2 = CrearBoton(GroupBox2, "BtnRetroceder2", TextoRetroceder, PistaRetroceder);
     Colocar(BtnRetroceder2, this, {11, 62, 140, 18});
     connect(BtnRetroceder2, &QPushButton::clicked, this, &TFrmPrincipal::BtnRetroceder2Click);
 
-    BtnBorrar2 = CrearBoton(GroupBox2, "BtnBorrar2", TextoBorrarTodo(), QStringLiteral("Borrar todo el nick"));
+    BtnBorrar2 = CrearBoton(GroupBox2, "BtnBorrar2", TextoBorrarTodo, QStringLiteral("Borrar todo el nick"));
     Colocar(BtnBorrar2, this, {156, 62, 140, 18});
     connect(BtnBorrar2, &QPushButton::clicked, this, &TFrmPrincipal::BtnBorrar2Click);
 
     Label3 = Crear<QLabel>(GroupBox2, "Label3");
-    Label3->setText(TextoPrevisualizacion());
+    Label3->setText(TextoPrevisualizacion.toString());
     Colocar(Label3, this, {11, 84, 133, 13});
     AjustarAlTexto(Label3, Hacia::Derecha);
 
@@ -284,7 +261,7 @@ void TFrmPrincipal::CrearNickRapido()
     Colocar(BtnCrearAdorno, this, {11, 126, 285, 18});
     connect(BtnCrearAdorno, &QPushButton::clicked, this, &TFrmPrincipal::BtnCrearAdornoClick);
 
-    BtnCopiar2 = CrearBoton(GroupBox2, "BtnCopiar2", TextoCopiar(), PistaCopiar());
+    BtnCopiar2 = CrearBoton(GroupBox2, "BtnCopiar2", TextoCopiar, PistaCopiar);
     Colocar(BtnCopiar2, this, {11, 150, 285, 24});
     connect(BtnCopiar2, &QPushButton::clicked, this, &TFrmPrincipal::BtnCopiar2Click);
 }
