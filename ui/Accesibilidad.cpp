@@ -191,6 +191,10 @@ void AnunciarCambio(QWidget* control)
     QWidget* enfocado = QApplication::focusWidget();
     if (!QAccessible::isActive() || !enfocado || enfocado == control)
         return;
+    // An empty preview (the style switched before any nick was made) is no news.
+    const QString texto = TextoAccesible(control);
+    if (texto.isEmpty())
+        return;
     static const bool instalada = [] {
         QAccessible::installFactory(FabricaDeAnunciadores);
         return true;
@@ -200,7 +204,7 @@ void AnunciarCambio(QWidget* control)
         control->window()->findChild<QObject*>(Anunciador::Nombre(), Qt::FindDirectChildrenOnly));
     if (!anunciador)
         anunciador = new Anunciador(control->window());
-    anunciador->Anunciar(control->accessibleName(), TextoAccesible(control));
+    anunciador->Anunciar(control->accessibleName(), texto);
 }
 
 void HablarAlDeshacer(QLineEdit* campo)
