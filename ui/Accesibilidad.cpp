@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,12 +187,7 @@ void DescribirConSusEtiquetas(QWidget* caja, const QList<QLabel*>& etiquetas)
 
 void AnunciarCambio(QWidget* control)
 {
-    QWidget* enfocado = QApplication::focusWidget();
-    if (!QAccessible::isActive() || !enfocado || enfocado == control)
-        return;
-    // An empty preview (the style switched before any nick was made) is no news.
-    const QString texto = TextoAccesible(control);
-    if (texto.isEmpty())
+    if (!QAccessible::isActive())
         return;
     static const bool instalada = [] {
         QAccessible::installFactory(FabricaDeAnunciadores);
@@ -204,7 +198,7 @@ void AnunciarCambio(QWidget* control)
         control->window()->findChild<QObject*>(Anunciador::Nombre(), Qt::FindDirectChildrenOnly));
     if (!anunciador)
         anunciador = new Anunciador(control->window());
-    anunciador->Anunciar(control->accessibleName(), texto);
+    anunciador->Anunciar(control->accessibleName(), TextoAccesible(control));
 }
 
 void HablarAlDeshacer(QLineEdit* campo)

@@ -17,10 +17,10 @@ class QWidget;
 // describe it, and labels related to the box are read as part of it: each label is related.
 void DescribirConSusEtiquetas(QWidget* caja, const QList<QLabel*>& etiquetas);
 
-// Tells a screen reader what `control` (a preview) now shows, when the focus is on another control
-// and there is something to show: readers speak a change only of the focused control, but speak
-// any notification that shows. The news is one that is never drawn, named as the control, its
-// text as description.
+// Tells a screen reader what `control` (a preview) shows now that a button has changed it. Readers
+// speak a change only of the focused control, and Orca says nothing either when the focus comes
+// back to a field whose text has just changed; but they speak any notification that shows. The
+// news is one that is never drawn, named as the control, its text as description.
 void AnunciarCambio(QWidget* control);
 
 // Ctrl+Z and Ctrl+Shift+Z in the field are spoken like any other edit: Qt's undo in a line edit

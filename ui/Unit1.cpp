@@ -394,12 +394,14 @@ void TFrmPrincipal::BtnRetroceder1Click()
 {
     const qsizetype cursor = MemoPrevAdorno1->BorrarAntesDelCursor();
     MemoPrevAdorno1->EnfocarConCursor(cursor);
+    AnunciarCambio(MemoPrevAdorno1);
 }
 
 void TFrmPrincipal::BtnBorrar1Click()
 {
     MemoPrevAdorno1->BorrarTodo();
     MemoPrevAdorno1->setFocus();
+    AnunciarCambio(MemoPrevAdorno1);
 }
 
 void TFrmPrincipal::BtnCopiar1Click()

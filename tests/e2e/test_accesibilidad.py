@@ -1,7 +1,7 @@
 """What a screen reader gets, read through AT-SPI at each step of a keyboard walk: the About box's
-texts as it opens, the previews told apart by name, the news of a preview changed while the focus
-is elsewhere (after "Crear adorno" and the style switch), the undo in the nick field, and each
-palette entry's spoken text, checked against CLDR itself. Then Orca, the screen reader, on the
+texts as it opens, the previews told apart by name, the news of a preview a button has changed
+("Retroceder" and "Borrar todo" in the composer, "Crear adorno" and the style switch), the undo
+in the nick field, and each palette entry's spoken text, checked against CLDR itself. Then Orca, the screen reader, on the
 same walk: what it says after "Crear adorno"."""
 
 import json
@@ -123,6 +123,25 @@ class ScreenReaderTest(unittest.TestCase):
                           if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
                           for i in range(relation.getNTargets())]
                 self.assertEqual([desktop.role(label) for label in labels if desktop.role(label) == "label"], [])
+
+        # The composer: "Retroceder" and "Borrar todo" give the focus back to the preview, which
+        # readers then do not read out: the preview is news too.
+        memo = program.control("MemoPrevAdorno1")
+        composer = "Previsualización del adorno (Nick personalizado)"
+        self.assertEqual(program.focused(), "MemoPrevAdorno1")
+        desktop.type_text("abc")
+        wait_for(lambda: text_of(memo) == "abc", "'abc' in the composer")
+        for button, left in (("BtnRetroceder1", "ab"), ("BtnBorrar1", "")):
+            with self.subTest(button):
+                self.tab_to(button)
+                start = listener.mark()
+                key("space")
+                wait_for(lambda: text_of(memo) == left and program.focused() == "MemoPrevAdorno1",
+                         f"{left!r} in the composer, the focus back in it")
+                news = wait_for(lambda: [e for e in listener.since(start, "object:state-changed:showing")
+                                         if e[1] == "notification" and e[5] == 1],
+                                f"a notification after {button} (heard {listener.events[start:]})")
+                self.assertEqual([(e[2], e[3]) for e in news], [(composer, left)])
 
         self.tab_to("TxtNick")
         desktop.type_text("Pep")
