@@ -24,7 +24,8 @@ commit=$(git -C "$project" rev-parse HEAD)
 git -C "$project" diff --quiet HEAD || echo "fresh-check: uncommitted changes are left out; testing $commit" >&2
 
 mkdir -p "$project/build"
-log="$project/build/fresh-check-$(date -u +%Y%m%dT%H%M%SZ).log"
+# (Two runs side by side started in the same second: the process id keeps their logs apart.)
+log="$project/build/fresh-check-$(date -u +%Y%m%dT%H%M%SZ)-$$.log"
 echo "fresh-check: log in $log"
 exec 3>&1 >"$log" 2>&1
 
