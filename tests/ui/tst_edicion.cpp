@@ -3,6 +3,8 @@
 // afterwards, the lists, the preview, the system clipboard, and the fields' own undo and redo.
 
 #include "Campos.h"
+#include "Texto.h"
+#include "Unicode.h"
 #include "Unit1.h"
 
 #include "Comun.h"
@@ -58,6 +60,8 @@ private slots:
 
     void pasos_data();
     void pasos();
+    void retrocederComoLaRegla_data();
+    void retrocederComoLaRegla();
     void deshacerYRehacer_data();
     void deshacerYRehacer();
 
@@ -334,6 +338,47 @@ void TstEdicion::pasos()
     QCOMPARE(portapapelesDelSistema->text(), copiado);
     if (const QMimeData* contenido = portapapelesDelSistema->mimeData())
         QVERIFY(!contenido->hasHtml());
+}
+
+void TstEdicion::retrocederComoLaRegla_data()
+{
+    QTest::addColumn<Campo>("campo");
+    QTest::addColumn<QString>("texto");
+    // Pairs side by side, at either end, after a combining mark, and in the composer on both sides
+    // of line breaks.
+    const QString nick = u"\U0001F600a\u0301\U0001F601\U0001F602b\U0001F603"_s;
+    QTest::newRow("nick") << Campo::Nick << nick;
+    QTest::newRow("previa") << Campo::Memo << nick;
+    QTest::newRow("previa de varias líneas") << Campo::Memo << u"\U0001F600\n\U0001F601\n\nx\U0001F602\n"_s;
+}
+
+// "Retroceder" at every caret of the text does what the rule on whole characters says: the text
+// that is left, and the caret where the rule puts it.
+void TstEdicion::retrocederComoLaRegla()
+{
+    QFETCH(Campo, campo);
+    QFETCH(QString, texto);
+
+    const orlaveta::Texto caracteres = ATexto(texto);
+    for (std::size_t k = 0; k <= caracteres.size(); ++k) {
+        if (campo == Campo::Nick)
+            ventana_->TxtNick->setText(texto);
+        else
+            ventana_->MemoPrevAdorno1->setPlainText(texto);
+        const int cursor = static_cast<int>(UnidadesHasta(texto, k));
+        Seleccionar(campo, {cursor, cursor});
+        QTest::mouseClick(Boton(campo, Paso::Retroceder), Qt::LeftButton);
+
+        const orlaveta::TextoConCursor regla = orlaveta::BorrarAntesDelCursor(caracteres, k);
+        const QString queda = AQString(regla.texto);
+        const int donde = static_cast<int>(UnidadesHasta(queda, regla.cursor));
+        QVERIFY2(Texto(campo) == queda && SeleccionDe(campo) == (Seleccion {donde, donde}),
+            qPrintable(u"caret at %1: \"%2\" with the caret at %3, where the rule gives \"%4\" and %5"_s.arg(cursor)
+                           .arg(Texto(campo))
+                           .arg(SeleccionDe(campo).cursor)
+                           .arg(queda)
+                           .arg(donde)));
+    }
 }
 
 void TstEdicion::deshacerYRehacer_data()
