@@ -31,8 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool TraduccionCargada = false;
-
 // The field a step works on: the quick nick's TxtNick (the copy takes the quick preview) or the
 // composer's MemoPrevAdorno1.
 enum class Campo { Nick, Memo };
@@ -92,39 +90,17 @@ void PonerPortapapeles(const QString& texto)
         QGuiApplication::clipboard()->setText(texto);
 }
 
-// Runs `accion`; a message box that comes up meanwhile is closed with a click on its button.
-void CerrandoAvisos(const std::function<void()>& accion)
-{
-    QTimer vigia;
-    vigia.setInterval(10);
-    QObject::connect(&vigia, &QTimer::timeout, [] {
-        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (caja && caja->isVisible() && !caja->buttons().isEmpty())
-            QTest::mouseClick(caja->buttons().first(), Qt::LeftButton);
-    });
-    vigia.start();
-    accion();
-}
-
-int FilaSeleccionada(const QListWidget* lista)
-{
-    const QList<QListWidgetItem*> elegidos = lista->selectedItems();
-    return elegidos.size() == 1 ? lista->row(elegidos.first()) : elegidos.isEmpty() ? -1 : -2;
-}
-
 } // namespace
 
 void TstEdicion::initTestCase()
 {
-    QVERIFY2(TraduccionCargada, "Qt's Spanish translation (qtbase_es) was not found");
+    PrepararVentanas();
 }
 
 void TstEdicion::init()
 {
     ventana_ = std::make_unique<TFrmPrincipal>();
-    ventana_->show();
-    ventana_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    MostrarActiva(ventana_.get());
     ventana_->Sorteo = [] { return std::size_t {3}; };
 }
 
@@ -188,7 +164,14 @@ Seleccion TstEdicion::SeleccionDe(Campo campo) const
 
 void TstEdicion::CrearAdorno()
 {
-    CerrandoAvisos([this] { QTest::mouseClick(ventana_->BtnCrearAdorno, Qt::LeftButton); });
+    // Every message box that comes up meanwhile is closed with a click on its button.
+    ConLaCaja([this] { QTest::mouseClick(ventana_->BtnCrearAdorno, Qt::LeftButton); },
+        [](QDialog* caja) {
+            const auto* aviso = qobject_cast<QMessageBox*>(caja);
+            if (aviso && !aviso->buttons().isEmpty())
+                QTest::mouseClick(aviso->buttons().first(), Qt::LeftButton);
+        },
+        Cajas::Todas);
     // The window system would give the window the focus back as the box closes; offscreen nobody does.
     if (!ventana_->isActiveWindow()) {
         ventana_->activateWindow();
@@ -482,13 +465,6 @@ void TstEdicion::deshacerYRehacer()
     QCOMPARE(QApplication::focusWidget(), Control(campo));
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication aplicacion(argc, argv);
-    TraduccionCargada = CargarTraduccionDeQt();
-    TstEdicion prueba;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&prueba, argc, argv);
-}
+ORLAVETA_TEST_MAIN(TstEdicion)
 
 #include "tst_edicion.moc"

@@ -6,6 +6,8 @@
 #include "Campos.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
@@ -28,14 +30,6 @@ enum class Paso { Derecha, Izquierda, Fin, Supr, Retroceso, MayusDerecha, Escrib
 constexpr std::size_t Par = 3;
 const QString Izquierda = u"¨°o.O "_s;
 const QString Derecha = u" O.o°¨"_s;
-
-QString U(std::initializer_list<char16_t> unidades)
-{
-    QString texto;
-    for (const char16_t u : unidades)
-        texto += QChar(u);
-    return texto;
-}
 
 // The UTF-16 length of each character of `texto`, in order.
 QList<qsizetype> Caracteres(QStringView texto)
