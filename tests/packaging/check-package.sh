@@ -33,7 +33,7 @@ done
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb --extract "$deb" "$root"
-for path in usr/bin/orlaveta usr/libexec/orlaveta/portapapeles \
+for path in usr/bin/orlaveta usr/libexec/orlaveta/guardian \
     "usr/share/applications/$id.desktop" \
     "usr/share/metainfo/$id.metainfo.xml" \
     usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$id.png \
@@ -42,7 +42,7 @@ for path in usr/bin/orlaveta usr/libexec/orlaveta/portapapeles \
     usr/share/doc/orlaveta/copyright usr/share/doc/orlaveta/changelog.gz; do
     [[ -f $root/$path ]] || fail "the package lacks /$path"
 done
-for program in usr/bin/orlaveta usr/libexec/orlaveta/portapapeles; do
+for program in usr/bin/orlaveta usr/libexec/orlaveta/guardian; do
     [[ -x $root/$program ]] || fail "/$program is not executable"
 done
 

@@ -5,7 +5,7 @@ The program is started on an X server of its own (Xvfb) with a private D-Bus ses
 and an XDG_RUNTIME_DIR of its own, and driven from outside with real key presses (xdotool): a nick
 typed into the composer and copied, a quick nick made in "Tipo 2" and copied, the About box opened
 and closed, and finally "Archivo" > "Salir", so that the program ends by itself. With no clipboard
-manager on this display, the program hands its copy to its keeper (portapapeles), traced as well:
+manager on this display, the program hands its copy to its keeper (guardian), traced as well:
 the copy is read back from it after the program has gone, and another copy ends it. Then, from the
 trace:
 
@@ -14,7 +14,8 @@ trace:
   /var/cache/fontconfig when it may write there), Qt's runtime directory ($XDG_RUNTIME_DIR, which
   Qt creates when it is missing) and Qt's graphics pipeline cache (~/.cache/qtshadercache-*);
 - no socket is opened but Unix sockets connected to the X display and to the D-Bus session bus;
-- the keeper connects to the X display alone and opens no file but the libraries it is linked with.
+- the keeper connects to the X display alone and opens no file but the libraries it is linked with
+  and /dev/null, which it puts in place of the program's standard streams.
 
 Both copies are read back from the clipboard, so the session is known to have happened as scripted.
 
@@ -193,11 +194,13 @@ def check_trace(trace, home, runtime, bus_path):
         pid, name, arguments, result = match.groups()
         paths = re.findall(r'"((?:[^"\\]|\\.)*)"', arguments)
         if name == "execve":
-            if result == "0" and paths and paths[0].endswith("/portapapeles"):
+            if result == "0" and paths and paths[0].endswith("/libexec/orlaveta/guardian"):
                 keepers.add(pid)
             continue
         if pid in keepers:
             check_keeper(name, arguments, paths, line, home)
+            if paths == ["/dev/null"]:
+                continue
         if name in ("open", "openat", "openat2", "creat"):
             if name == "creat" or any(flag in arguments for flag in WRITE_FLAGS):
                 path = paths[0] if paths else "?"
@@ -230,11 +233,11 @@ def check_trace(trace, home, runtime, bus_path):
 
 
 def check_keeper(name, arguments, paths, line, home):
-    """The keeper: the X display (with its authority file, which xcb looks for in HOME), and the
-    libraries the loader opens to start it."""
+    """The keeper: the X display (with its authority file, which xcb looks for in HOME), the
+    libraries the loader opens to start it, and /dev/null for its standard streams."""
     if name in ("open", "openat", "openat2", "creat"):
         path = paths[0] if paths else "?"
-        if not (path in ("/etc/ld.so.cache", os.path.join(home, ".Xauthority"))
+        if not (path in ("/etc/ld.so.cache", os.path.join(home, ".Xauthority"), "/dev/null")
                 or path.startswith(("/lib/", "/usr/lib/"))):
             fail("the keeper opened a file: " + line.strip())
     elif name == "connect" and not re.search(r'sun_path=@?"/tmp/\.X11-unix/X\d+"', arguments):
