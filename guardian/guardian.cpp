@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -451,7 +452,9 @@ int main(int argc, char*[])
         Rechazar("el texto recibido no es UTF-8");
 
     int numeroDePantalla = 0;
-    xcb_connection_t* conexion = xcb_connect(nullptr, &numeroDePantalla);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> conectado(
+        xcb_connect(nullptr, &numeroDePantalla), xcb_disconnect);
+    xcb_connection_t* conexion = conectado.get();
     if (xcb_connection_has_error(conexion))
         return guardian::NoPuede;
     xcb_screen_t* pantalla = xcb_aux_get_screen(conexion, numeroDePantalla);
@@ -467,6 +470,5 @@ int main(int argc, char*[])
     // A round trip before leaving: the server drops what it has not yet read of a client that
     // has gone, such as the empty piece that ends a transfer.
     xcb_aux_sync(conexion);
-    xcb_disconnect(conexion);
     return EXIT_SUCCESS;
 }

@@ -25,7 +25,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Recommends) == qt6-wayland ]] || fail "Recommends: $(field Recommends)"
 # What shlibdeps finds, and what the program loads at run time that it cannot see.
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libc6 qt6-translations-l10n fonts-dejavu-core \
+for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libxcb-util1 libx11-6 libc6 qt6-translations-l10n fonts-dejavu-core \
     fonts-urw-base35; do
     field Depends | tr ',' '\n' | grep -qE "^ *$dependency( |$)" || fail "Depends lacks $dependency"
 done
