@@ -15,6 +15,7 @@
 #include "Xcb.h"
 
 #include <X11/Xlib.h>
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_event.h>
 
@@ -148,7 +149,7 @@ enum class Entrega { Hecha, YaNoEraNuestro, SinGuardian, SinRespuesta, Rechazada
 // Starts the keeper, gives it the text and the window it is to take the selection from, and waits
 // until it serves or has said why not. It leaves the program's process tree by itself, so that no
 // zombie is left behind.
-Entrega EntregarAlGuardian(const QByteArray& pantalla, xcb_window_t duenio, const QByteArray& utf8)
+Entrega EntregarAlGuardian(const QByteArray& pantalla, uint32_t duenio, const QByteArray& utf8)
 {
     // From the program's own directory, never through PATH or the environment.
     const QByteArray ruta
@@ -157,9 +158,10 @@ Entrega EntregarAlGuardian(const QByteArray& pantalla, xcb_window_t duenio, cons
         return Entrega::SinGuardian;
     std::vector<std::string> entorno;
     for (const char* variable : guardian::Entorno)
-        if (std::string_view(variable) == "DISPLAY")
-            entorno.push_back("DISPLAY=" + pantalla.toStdString());
-        else if (const char* valor = std::getenv(variable))
+        if (std::string_view(variable) == "DISPLAY") {
+            if (!pantalla.isEmpty())
+                entorno.push_back("DISPLAY=" + pantalla.toStdString());
+        } else if (const char* valor = std::getenv(variable))
             entorno.push_back(std::string(variable) + '=' + valor);
     std::vector<char*> envp;
     for (std::string& definicion : entorno)
@@ -205,35 +207,18 @@ Entrega EntregarAlGuardian(const QByteArray& pantalla, xcb_window_t duenio, cons
     }
 }
 
-void AlSalir()
+// Hands the text to the keeper; false, after saying why when there is something to say, when it
+// does not keep it.
+bool Entregar(const QByteArray& pantalla, uint32_t duenio, const QString& texto)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    QClipboard* portapapeles = QGuiApplication::clipboard();
-    if (!x11 || !portapapeles->ownsClipboard())
-        return;
-    xcb_connection_t* conexion = x11->connection();
-    const xcb_atom_t clipboard = Atomo(conexion, "CLIPBOARD");
-    // Qt may not yet have seen that another program has taken the clipboard meanwhile.
-    const xcb_window_t duenio = Duenio(conexion, clipboard);
-    if (!EsNuestra(conexion, duenio))
-        return;
-    const QString texto = portapapeles->text(QClipboard::Clipboard);
-    if (texto.isEmpty())
-        return;
-
-    if (Duenio(conexion, Atomo(conexion, "CLIPBOARD_MANAGER")) != XCB_WINDOW_NONE) {
-        PreguntaAlGestor pregunta(conexion);
-        if (pregunta.Guarda(xcb_setup_roots_iterator(xcb_get_setup(conexion)).data->root, clipboard))
-            return;
-    }
     const QByteArray utf8 = texto.toUtf8();
     const char* porQue = nullptr;
     switch (utf8.size() > qsizetype(guardian::TextoMaximo) ? Entrega::Rechazada
-                                                           : EntregarAlGuardian(Pantalla(x11), duenio, utf8)) {
+                                                           : EntregarAlGuardian(pantalla, duenio, utf8)) {
     case Entrega::Hecha:
-        break;
+        return true;
     case Entrega::YaNoEraNuestro:
-        return;
+        return false;
     case Entrega::SinGuardian:
         porQue = "no se ha podido arrancar";
         break;
@@ -244,19 +229,88 @@ void AlSalir()
         porQue = "no lo ha aceptado";
         break;
     }
-    if (porQue) {
-        std::fprintf(stderr, "%s: el texto copiado no se conserva al salir: %s %s.\n", program_invocation_short_name,
-            ORLAVETA_GUARDIAN, porQue);
-        return;
-    }
-    // Qt hands whatever it still owns to a manager as it tears its clipboard down, and waits for
-    // one that does not answer: let it see that CLIPBOARD has gone to the keeper, and give up
-    // PRIMARY, which ends with the program anyway.
+    std::fprintf(stderr, "%s: el texto copiado no se conserva al salir: %s %s.\n", program_invocation_short_name,
+        ORLAVETA_GUARDIAN, porQue);
+    return false;
+}
+
+// Qt sees that the clipboard has gone to the keeper (and so does not hand it to a manager as it
+// tears its clipboard down, nor wait for one that does not answer).
+void EsperarALaEntrega(QClipboard* portapapeles)
+{
     const QDeadlineTimer plazo(EsperaAlGuardianMs);
     while (portapapeles->ownsClipboard() && !plazo.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(plazo.remainingTime()));
+}
+
+void AlSalirDeX11(QNativeInterface::QX11Application* x11, QClipboard* portapapeles)
+{
+    xcb_connection_t* conexion = x11->connection();
+    const xcb_atom_t clipboard = Atomo(conexion, "CLIPBOARD");
+    // Qt may not yet have seen that another program has taken the clipboard meanwhile.
+    const xcb_window_t duenio = Duenio(conexion, clipboard);
+    if (!EsNuestra(conexion, duenio))
+        return;
+    const QString texto = portapapeles->text(QClipboard::Clipboard);
+    if (texto.isEmpty())
+        return;
+    if (Duenio(conexion, Atomo(conexion, "CLIPBOARD_MANAGER")) != XCB_WINDOW_NONE) {
+        PreguntaAlGestor pregunta(conexion);
+        if (pregunta.Guarda(xcb_setup_roots_iterator(xcb_get_setup(conexion)).data->root, clipboard))
+            return;
+    }
+    if (!Entregar(Pantalla(x11), duenio, texto))
+        return;
+    EsperarALaEntrega(portapapeles);
+    // PRIMARY ends with the program anyway.
     if (portapapeles->ownsSelection())
         portapapeles->clear(QClipboard::Selection);
+}
+
+// Whether the compositor offers wlroots' data-control protocol, asked on a connection of our own:
+// Qt 6.4 shows nothing of its own registry.
+bool OfreceControlDeDatos()
+{
+    wl_display* pantalla = wl_display_connect(nullptr);
+    if (!pantalla)
+        return false;
+    bool ofrece = false;
+    static constexpr wl_registry_listener escucha = {
+        [](void* datos, wl_registry*, uint32_t, const char* interfaz, uint32_t) {
+            if (std::string_view(interfaz) == "zwlr_data_control_manager_v1")
+                *static_cast<bool*>(datos) = true;
+        },
+        [](void*, wl_registry*, uint32_t) {},
+    };
+    wl_registry* registro = wl_display_get_registry(pantalla);
+    wl_registry_add_listener(registro, &escucha, &ofrece);
+    wl_display_roundtrip(pantalla);
+    wl_registry_destroy(registro);
+    wl_display_disconnect(pantalla);
+    return ofrece;
+}
+
+// On Wayland the compositor keeps the selection only as long as its client, unless it keeps it
+// itself (mutter) or a manager does (Klipper). Where it offers data-control, which wlroots'
+// compositors do and they keep nothing, the keeper serves it on; elsewhere nothing starts.
+void AlSalirDeWayland(QClipboard* portapapeles)
+{
+    const QString texto = portapapeles->text(QClipboard::Clipboard);
+    if (texto.isEmpty() || !OfreceControlDeDatos())
+        return;
+    if (Entregar(qgetenv("DISPLAY"), guardian::SeleccionDeWayland, texto))
+        EsperarALaEntrega(portapapeles);
+}
+
+void AlSalir()
+{
+    QClipboard* portapapeles = QGuiApplication::clipboard();
+    if (!portapapeles->ownsClipboard())
+        return;
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        AlSalirDeX11(x11, portapapeles);
+    else if (QGuiApplication::platformName() == u"wayland")
+        AlSalirDeWayland(portapapeles);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "Protocolo.h"
 #include "Texto.h"
+#include "Wayland.h"
 #include "Xcb.h"
 
 #include <xcb/xcb.h>
@@ -108,6 +109,16 @@ Entrada LeerLaEntrada()
     return entrada;
 }
 
+bool EsUtf8(std::string_view texto)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(texto.data());
+    char32_t c = 0;
+    for (std::size_t i = 0, largo = 0; i < texto.size(); i += largo)
+        if ((largo = orlaveta::SecuenciaUtf8(bytes + i, texto.size() - i, c)) == 0)
+            return false;
+    return true;
+}
+
 // ICCCM's STRING is ISO Latin-1 with only tab and newline of the control characters.
 struct Latin1 {
     bool cabe = true;
@@ -144,6 +155,8 @@ std::optional<Latin1> ComoLatin1(const std::string& utf8)
     return latin1;
 }
 
+} // namespace
+
 // Leaves the program's process tree, as a daemon does: first lets go of the program's streams and
 // directory, then forks; the process the program started ends (the program reaps it) once the
 // selection is the keeper's, and its child serves on in a session of its own.
@@ -164,6 +177,8 @@ bool Desprenderse()
     ::setsid();
     return true;
 }
+
+namespace {
 
 // A transfer of a text too large for one request, in pieces, each written once the requestor has
 // deleted the one before (ICCCM's INCR).
@@ -447,6 +462,11 @@ int main(int argc, char*[])
     if (::isatty(STDIN_FILENO) || !EsTuberia(STDIN_FILENO))
         Rechazar("espera el texto del programa por una tubería");
     Entrada entrada = LeerLaEntrada();
+    if (entrada.duenio == guardian::SeleccionDeWayland) {
+        if (!EsUtf8(entrada.utf8))
+            Rechazar("el texto recibido no es UTF-8");
+        return ServirEnWayland(std::move(entrada.utf8));
+    }
     std::optional<Latin1> latin1 = ComoLatin1(entrada.utf8);
     if (!latin1)
         Rechazar("el texto recibido no es UTF-8");

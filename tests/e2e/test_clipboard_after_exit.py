@@ -26,6 +26,7 @@ from Xlib import X
 from Xlib import display as xdisplay
 from Xlib.protocol import event as xevent
 
+import compositor
 import desktop
 from desktop import OUTPUT, PROGRAM, Program, has_state, text_of, wait_for
 
@@ -67,19 +68,26 @@ def read_clipboard(target=None):
     return result.stdout if result.returncode == 0 else None
 
 
-def guardians(display=None):
-    """{pid: state} of the keepers running on this suite's display, or the one given (others run
-    beside it)."""
+def guardians(display=None, user=None):
+    """{pid: state} of the keepers running on this suite's display or the X display given, or run
+    by the user given (a session's, whose processes' environment root may not read here); others
+    run beside them."""
     found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
+    for entry in filter(str.isdigit, os.listdir("/proc")):
         try:
-            if os.path.realpath(f"/proc/{entry}/exe") != os.path.realpath(GUARDIAN):
-                continue
-            with open(f"/proc/{entry}/environ", "rb") as environ:
-                if f"DISPLAY={display or os.environ['DISPLAY']}".encode() not in environ.read().split(b"\0"):
+            # The program starts the keeper by its path, which is its first argument.
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                if os.path.realpath(cmdline.read().split(b"\0")[0]) != os.path.realpath(GUARDIAN).encode():
                     continue
+            if user is not None:
+                with open(f"/proc/{entry}/status") as status:
+                    uid = next(line for line in status if line.startswith("Uid:")).split()[1]
+                if int(uid) != user:
+                    continue
+            else:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if f"DISPLAY={display or os.environ['DISPLAY']}".encode() not in environ.read().split(b"\0"):
+                        continue
             with open(f"/proc/{entry}/stat") as stat:
                 found[int(entry)] = stat.read().rsplit(")", 1)[1].split()[0]
         except OSError:
@@ -871,6 +879,79 @@ class KeeperTest(unittest.TestCase):
                     raise AssertionError(f"{what}: the keeper still reads after 10 s") from None
                 self.assertEqual(status, 2, keeper.stderr.read())
                 keeper.stdin.close()
+
+
+class SwayTest(unittest.TestCase):
+    """sway keeps nothing of a client that has gone. Natively on Wayland the keeper serves the
+    copy through wlroots' data-control protocol; as an X client through Xwayland, wlroots' X11
+    window manager answers SAVE_TARGETS as a success and takes nothing, so the X11 keeper serves it,
+    to Wayland clients through sway's own bridge."""
+
+    TEXT = "Ñandú ☃ Łódź"
+
+    def test_the_copy_outlives_the_program(self):
+        for platform in ("wayland", "xcb"):
+            with self.subTest(platform=platform):
+                self.check_row(platform)
+
+    def check_row(self, platform):
+        session = compositor.Sway(f"sway-{platform}")
+        self.addCleanup(session.stop)
+        # As the session's user, as sway starts programs.
+        environment = {"PATH": os.environ["PATH"], "HOME": session.home, "LANG": "C.UTF-8", **session.env,
+                       "QT_QPA_PLATFORM": platform}
+        for variable in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if variable in os.environ:
+                environment[variable] = os.environ[variable]
+        if platform == "wayland":
+            environment.pop("DISPLAY")
+        log_path = os.path.join(OUTPUT, f"sway-{platform}-program.log")
+        with open(log_path, "wb") as log:
+            program = subprocess.Popen(session.as_user([PROGRAM]), env=environment, stdout=log,
+                                       stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: program.poll() is None and (program.kill(), program.wait()))
+        self.addCleanup(desktop.watch(f"the program on sway ({platform})", log_path, program))
+
+        def paste(*arguments):
+            status, text = session.wayland("wl-paste", "--no-newline", *arguments)
+            return text if status == 0 else None
+
+        def focused():
+            if program.poll() is not None:
+                raise AssertionError(f"the program ended with status {program.returncode}")
+            return any(node.get("focused") for node in session.nodes(program.pid))
+        session.wait(focused, "the main window to have sway's focus")
+        # The composer has the focus at start; seven Tabs on is its copy button.
+        session.type_text(self.TEXT)
+        session.key(*["Tab"] * 7, "space")
+        session.wait(lambda: paste() == self.TEXT.encode(), "the copy on sway's clipboard", desktop.WAIT)
+
+        before = set(guardians(user=session.user.pw_uid))
+        program.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(timeout=desktop.START), 0)
+        running = set(guardians(user=session.user.pw_uid)) - before
+        for pid in running:
+            self.addCleanup(ClipboardAfterExitTest.end_keeper, pid)
+        self.assertEqual(len(running), 1, f"keepers: {running}")
+        keeper = Served(running.pop())
+        self.assertEqual(zombie_children(), [], "the program left a process unreaped")
+        self.assertEqual(paste(), self.TEXT.encode(), "wl-paste after the program has gone")
+        if platform == "wayland":
+            for target in ("text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "TEXT", "STRING"):
+                self.assertEqual(paste("--type", target), self.TEXT.encode(), target)
+        else:
+            xclip = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, timeout=30,
+                                   env=dict(os.environ, DISPLAY=session.env["DISPLAY"]))
+            self.assertEqual(xclip.stdout, self.TEXT.encode(), "xclip -o after the program has gone")
+
+        copier = subprocess.Popen(["wl-copy", "--foreground", "otro"], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL,
+                                  env=dict(os.environ, XDG_RUNTIME_DIR=session.runtime,
+                                           WAYLAND_DISPLAY=session.env["WAYLAND_DISPLAY"]))
+        self.addCleanup(lambda: copier.poll() is None and (copier.terminate(), copier.wait()))
+        self.assertEqual(keeper.wait(desktop.WAIT), 0)
+        self.assertEqual(guardians(user=session.user.pw_uid), {})
+        self.assertEqual(paste(), b"otro")
 
 
 if __name__ == "__main__":
