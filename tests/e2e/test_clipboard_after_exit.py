@@ -14,6 +14,7 @@ import enum
 import itertools
 import os
 import pty
+import re
 import signal
 import subprocess
 import sys
@@ -28,6 +29,9 @@ from Xlib.protocol import event as xevent
 
 import compositor
 import desktop
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "security"))
+import strace_session  # noqa: E402  (the keeper's checks of the strace session, for the Wayland keeper)
 from desktop import OUTPUT, PROGRAM, Program, has_state, text_of, wait_for
 
 # Where the build and the package put the keeper beside the program.
@@ -881,6 +885,16 @@ class KeeperTest(unittest.TestCase):
                 keeper.stdin.close()
 
 
+def strace_child(pid):
+    """The process strace started, once it has."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as children:
+            found = children.read().split()
+    except OSError:
+        return None
+    return int(found[0]) if found else None
+
+
 class SwayTest(unittest.TestCase):
     """sway keeps nothing of a client that has gone. Natively on Wayland the keeper serves the
     copy through wlroots' data-control protocol; as an X client through Xwayland, wlroots' X11
@@ -906,20 +920,27 @@ class SwayTest(unittest.TestCase):
         if platform == "wayland":
             environment.pop("DISPLAY")
         log_path = os.path.join(OUTPUT, f"sway-{platform}-program.log")
+        # Natively on Wayland the whole run is traced, as the strace session traces the X11 one.
+        trace = os.path.join(session.work, "trace")
+        command = session.as_user([PROGRAM])
+        if platform == "wayland":
+            command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + strace_session.TRACED, *command]
         with open(log_path, "wb") as log:
-            program = subprocess.Popen(session.as_user([PROGRAM]), env=environment, stdout=log,
-                                       stderr=subprocess.STDOUT)
-        self.addCleanup(lambda: program.poll() is None and (program.kill(), program.wait()))
-        self.addCleanup(desktop.watch(f"the program on sway ({platform})", log_path, program))
+            started = subprocess.Popen(command, env=environment, stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: started.poll() is None and (started.kill(), started.wait()))
+        self.addCleanup(desktop.watch(f"the program on sway ({platform})", log_path, started))
+        pid = started.pid
+        if platform == "wayland":
+            pid = wait_for(lambda: strace_child(started.pid), "the program under strace")
 
         def paste(*arguments):
             status, text = session.wayland("wl-paste", "--no-newline", *arguments)
             return text if status == 0 else None
 
         def focused():
-            if program.poll() is not None:
-                raise AssertionError(f"the program ended with status {program.returncode}")
-            return any(node.get("focused") for node in session.nodes(program.pid))
+            if started.poll() is not None:
+                raise AssertionError(f"the program ended with status {started.returncode}")
+            return any(node.get("focused") for node in session.nodes(pid))
         session.wait(focused, "the main window to have sway's focus")
         # The composer has the focus at start; seven Tabs on is its copy button.
         session.type_text(self.TEXT)
@@ -927,8 +948,12 @@ class SwayTest(unittest.TestCase):
         session.wait(lambda: paste() == self.TEXT.encode(), "the copy on sway's clipboard", desktop.WAIT)
 
         before = set(guardians(user=session.user.pw_uid))
-        program.send_signal(signal.SIGTERM)
-        self.assertEqual(program.wait(timeout=desktop.START), 0)
+        os.kill(pid, signal.SIGTERM)
+        if platform == "wayland":
+            # strace lives on as long as the keeper it traces.
+            wait_for(lambda: not os.path.exists(f"/proc/{pid}"), "the program to end under strace", desktop.START)
+        else:
+            self.assertEqual(started.wait(timeout=desktop.START), 0)
         running = set(guardians(user=session.user.pw_uid)) - before
         for pid in running:
             self.addCleanup(ClipboardAfterExitTest.end_keeper, pid)
@@ -952,6 +977,11 @@ class SwayTest(unittest.TestCase):
         self.assertEqual(keeper.wait(desktop.WAIT), 0)
         self.assertEqual(guardians(user=session.user.pw_uid), {})
         self.assertEqual(paste(), b"otro")
+        if platform == "wayland":
+            self.assertEqual(started.wait(timeout=desktop.WAIT), 0, "the program's status under strace")
+            socket = re.escape(os.path.join(session.runtime, session.env["WAYLAND_DISPLAY"]))
+            keepers, faults = strace_session.keeper_faults(trace, session.home, socket)
+            self.assertEqual((keepers, faults), (1, []))
 
 
 if __name__ == "__main__":
