@@ -30,7 +30,8 @@ from Xlib.protocol import event as xevent
 import compositor
 import desktop
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "security"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "security"))
 import strace_session  # noqa: E402  (the keeper's checks of the strace session, for the Wayland keeper)
 from desktop import OUTPUT, PROGRAM, Program, has_state, text_of, wait_for
 
@@ -885,14 +886,17 @@ class KeeperTest(unittest.TestCase):
                 keeper.stdin.close()
 
 
-def strace_child(pid):
-    """The process strace started, once it has."""
+def descendant(pid, path):
+    """The process below `pid` that runs the program at `path`, once there is one."""
     try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            if os.path.realpath(cmdline.read().split(b"\0")[0]) == os.path.realpath(path).encode():
+                return pid
         with open(f"/proc/{pid}/task/{pid}/children") as children:
-            found = children.read().split()
+            below = [int(child) for child in children.read().split()]
     except OSError:
         return None
-    return int(found[0]) if found else None
+    return next(filter(None, (descendant(child, path) for child in below)), None)
 
 
 class SwayTest(unittest.TestCase):
@@ -903,10 +907,11 @@ class SwayTest(unittest.TestCase):
 
     TEXT = "Ñandú ☃ Łódź"
 
-    def test_the_copy_outlives_the_program(self):
-        for platform in ("wayland", "xcb"):
-            with self.subTest(platform=platform):
-                self.check_row(platform)
+    def test_natively_on_wayland(self):
+        self.check_row("wayland")
+
+    def test_through_xwayland(self):
+        self.check_row("xcb")
 
     def check_row(self, platform):
         session = compositor.Sway(f"sway-{platform}")
@@ -919,19 +924,26 @@ class SwayTest(unittest.TestCase):
                 environment[variable] = os.environ[variable]
         if platform == "wayland":
             environment.pop("DISPLAY")
+            # Under the sanitizers, the Wayland platform's suppressions, as e2e.wayland has them
+            # (tests/e2e/CMakeLists.txt says why); nothing without them.
+            environment["LSAN_OPTIONS"] = (f"suppressions={os.path.join(HERE, '..', 'sanitizers', 'lsan-wayland.supp')}"
+                                           ":fast_unwind_on_malloc=0:malloc_context_size=64")
         log_path = os.path.join(OUTPUT, f"sway-{platform}-program.log")
-        # Natively on Wayland the whole run is traced, as the strace session traces the X11 one.
+        # With a session bus of its own, as a desktop session has. Natively on Wayland the whole run
+        # is traced, as the strace session traces the X11 one (not under the sanitizers:
+        # LeakSanitizer cannot run under strace).
         trace = os.path.join(session.work, "trace")
-        command = session.as_user([PROGRAM])
-        if platform == "wayland":
+        command = session.as_user(["dbus-run-session", "--", PROGRAM])
+        traced = platform == "wayland" and "ASAN_OPTIONS" not in os.environ
+        if traced:
             command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + strace_session.TRACED, *command]
         with open(log_path, "wb") as log:
             started = subprocess.Popen(command, env=environment, stdout=log, stderr=subprocess.STDOUT)
         self.addCleanup(lambda: started.poll() is None and (started.kill(), started.wait()))
         self.addCleanup(desktop.watch(f"the program on sway ({platform})", log_path, started))
-        pid = started.pid
-        if platform == "wayland":
-            pid = wait_for(lambda: strace_child(started.pid), "the program under strace")
+        pid = wait_for(lambda: descendant(started.pid, PROGRAM), "the program to start")
+
+        wayland = dict(os.environ, XDG_RUNTIME_DIR=session.runtime, WAYLAND_DISPLAY=session.env["WAYLAND_DISPLAY"])
 
         def paste(*arguments):
             status, text = session.wayland("wl-paste", "--no-newline", *arguments)
@@ -942,15 +954,32 @@ class SwayTest(unittest.TestCase):
                 raise AssertionError(f"the program ended with status {started.returncode}")
             return any(node.get("focused") for node in session.nodes(pid))
         session.wait(focused, "the main window to have sway's focus")
-        # The composer has the focus at start; seven Tabs on is its copy button.
-        session.type_text(self.TEXT)
-        session.key(*["Tab"] * 7, "space")
-        session.wait(lambda: paste() == self.TEXT.encode(), "the copy on sway's clipboard", desktop.WAIT)
+        # The text comes from another client (wl-copy), pasted into the composer (which has the
+        # focus at start) and copied from there: the program owns the clipboard once wl-copy has
+        # lost it. The keys a program gets before it has taken the keyboard are lost, and a
+        # sanitizer build takes a while: the keys go again until the copy has come through. Each
+        # wtype is a new virtual keyboard, whose first key a program loses: a Shift first.
+        source = subprocess.Popen(["wl-copy", "--foreground", self.TEXT], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, env=wayland)
+        self.addCleanup(lambda: source.poll() is None and (source.terminate(), source.wait()))
+        session.wait(lambda: paste() == self.TEXT.encode(), "wl-copy's text on the clipboard", desktop.WAIT)
+        ctrl = lambda key: ["-M", "ctrl", "-k", key, "-m", "ctrl"]  # noqa: E731
+
+        last = [0.0]
+
+        def copied():
+            # One round a second at most, so that a slow program is not flooded with copies.
+            if time.monotonic() - last[0] > 1:
+                session.wayland("wtype", "-k", "Shift_L", *ctrl("a"), *ctrl("v"), *ctrl("a"), *ctrl("c"))
+                last[0] = time.monotonic()
+            return source.poll() is not None and paste() == self.TEXT.encode()
+        session.wait(copied, "the program's copy of the text", desktop.START)
 
         before = set(guardians(user=session.user.pw_uid))
         os.kill(pid, signal.SIGTERM)
-        if platform == "wayland":
-            # strace lives on as long as the keeper it traces.
+        # dbus-run-session ends with the program's status; strace lives on as long as the keeper it
+        # traces.
+        if traced:
             wait_for(lambda: not os.path.exists(f"/proc/{pid}"), "the program to end under strace", desktop.START)
         else:
             self.assertEqual(started.wait(timeout=desktop.START), 0)
@@ -970,14 +999,12 @@ class SwayTest(unittest.TestCase):
             self.assertEqual(xclip.stdout, self.TEXT.encode(), "xclip -o after the program has gone")
 
         copier = subprocess.Popen(["wl-copy", "--foreground", "otro"], stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL,
-                                  env=dict(os.environ, XDG_RUNTIME_DIR=session.runtime,
-                                           WAYLAND_DISPLAY=session.env["WAYLAND_DISPLAY"]))
+                                  stderr=subprocess.DEVNULL, env=wayland)
         self.addCleanup(lambda: copier.poll() is None and (copier.terminate(), copier.wait()))
         self.assertEqual(keeper.wait(desktop.WAIT), 0)
         self.assertEqual(guardians(user=session.user.pw_uid), {})
         self.assertEqual(paste(), b"otro")
-        if platform == "wayland":
+        if traced:
             self.assertEqual(started.wait(timeout=desktop.WAIT), 0, "the program's status under strace")
             socket = re.escape(os.path.join(session.runtime, session.env["WAYLAND_DISPLAY"]))
             keepers, faults = strace_session.keeper_faults(trace, session.home, socket)
