@@ -133,6 +133,9 @@ int ServirEnWayland(std::string utf8)
     if (!Desprenderse())
         return guardian::NoPuede;
     while (!estado.terminado && wl_display_dispatch(pantalla) >= 0) { }
+    // What the compositor still sends (the new selection's offer) is taken in while the device
+    // is there to take it: libwayland 1.21 leaks the offers it makes for a device already gone.
+    wl_display_roundtrip(pantalla);
     if (estado.seleccion)
         zwlr_data_control_offer_v1_destroy(estado.seleccion);
     zwlr_data_control_source_v1_destroy(fuente);
@@ -140,6 +143,5 @@ int ServirEnWayland(std::string utf8)
     zwlr_data_control_manager_v1_destroy(estado.control);
     wl_seat_destroy(estado.asiento);
     wl_registry_destroy(registro);
-    wl_display_roundtrip(pantalla);
     return guardian::Sirve;
 }
