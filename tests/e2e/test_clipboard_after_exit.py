@@ -919,7 +919,8 @@ class SwayTest(unittest.TestCase):
         # As the session's user, as sway starts programs.
         environment = {"PATH": os.environ["PATH"], "HOME": session.home, "LANG": "C.UTF-8", **session.env,
                        "QT_QPA_PLATFORM": platform}
-        for variable in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        # The sanitizers' options, and the fonts the tests choose.
+        for variable in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "FONTCONFIG_FILE"):
             if variable in os.environ:
                 environment[variable] = os.environ[variable]
         if platform == "wayland":
