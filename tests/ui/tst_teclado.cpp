@@ -120,7 +120,10 @@ void TstTeclado::Tecla(Qt::Key tecla, Qt::KeyboardModifiers modificadores)
 
 void TstTeclado::VolverALaVentana()
 {
-    if (!ventana_->isActiveWindow()) {
+    // Qt's active window, not isActiveWindow(): on Windows that asks the system, which activates
+    // this window again the moment the other one goes, before Qt has handled the activation and
+    // given the focus back.
+    if (QApplication::activeWindow() != ventana_.get()) {
         ventana_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
     }
