@@ -27,5 +27,5 @@ if $test; then
     # The widget tests share the session's one desktop and clipboard and take turns (RESOURCE_LOCK);
     # the rest runs beside them.
     tests/windows/sesion.sh "$PWD/build/windows/wine" \
-        ctest --preset windows --parallel "$jobs" --label-exclude wine_pendiente
+        ctest --preset windows --parallel "$jobs"
 fi

@@ -20,11 +20,41 @@
 #include <functional>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+
+#include <string>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 enum class Cierre { Intro, IntroNumerico, Espacio, Clic, BotonCerrar };
+
+#ifdef Q_OS_WIN
+// The face GDI itself gives for a request of the font's family, height, weight and slant: the
+// system's own choice, without Qt's font matching.
+QString CaraDeGdi(const QFont& fuente)
+{
+    LOGFONTW pedido {};
+    pedido.lfHeight = -fuente.pixelSize();
+    pedido.lfWeight = fuente.bold() ? FW_BOLD : FW_NORMAL;
+    pedido.lfItalic = fuente.italic();
+    pedido.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring familia = fuente.family().left(LF_FACESIZE - 1).toStdWString();
+    familia.copy(pedido.lfFaceName, familia.size());
+    HFONT gdi = CreateFontIndirectW(&pedido);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ antes = SelectObject(dc, gdi);
+    wchar_t cara[LF_FACESIZE] {};
+    GetTextFaceW(dc, LF_FACESIZE, cara);
+    SelectObject(dc, antes);
+    DeleteDC(dc);
+    DeleteObject(gdi);
+    return QString::fromWCharArray(cara);
+}
+#endif
 
 } // namespace
 
@@ -44,7 +74,7 @@ private slots:
     void textosDeLaVentanaPrincipal();
     void fuentes_data();
     void fuentes();
-    void nombreEnP052();
+    void fuenteDelNombre();
     void rectangulos_data();
     void rectangulos();
     void tamanoFijo();
@@ -202,12 +232,19 @@ void TstAbout::fuentes()
     QCOMPARE(fuente.italic(), cursiva);
 }
 
-void TstAbout::nombreEnP052()
+void TstAbout::fuenteDelNombre()
 {
-    // URW's P052 (fonts-urw-base35), metrically the same as Palatino, is what fontconfig offers for it.
     const QFontInfo real(caja_->LblAppName->font());
+#ifdef Q_OS_WIN
+    // Windows has Palatino Linotype (the tests' wine prefix has URW's P052 under that name, as
+    // fontconfig offers it on Linux): the face is the one the system gives for the same request.
+    QCOMPARE(real.family(), CaraDeGdi(caja_->LblAppName->font()));
+    QCOMPARE(real.family(), u"Palatino Linotype"_s);
+#else
+    // URW's P052 (fonts-urw-base35), metrically the same as Palatino, is what fontconfig offers for it.
     // Qt names the foundry too, "P052 [urw]", when another package has a font of that name.
     QVERIFY2(real.family().section(u' ', 0, 0) == u"P052"_s, qPrintable(real.family()));
+#endif
     QVERIFY(real.bold());
     QVERIFY(real.italic());
 }
