@@ -173,7 +173,9 @@ void TstEdicion::CrearAdorno()
         },
         Cajas::Todas);
     // The window system would give the window the focus back as the box closes; offscreen nobody does.
-    if (!ventana_->isActiveWindow()) {
+    // Qt's active window, not isActiveWindow(), which on Windows asks the system before Qt has
+    // handled the activation.
+    if (QApplication::activeWindow() != ventana_.get()) {
         ventana_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
     }

@@ -168,10 +168,11 @@ void TstNickRapido::ElegirTipo(int tipo)
 }
 
 // When a message box closes, the window system gives the window it belongs to the focus back;
-// the offscreen platform does not, so the test does it.
+// the offscreen platform does not, so the test does it. Qt's active window, not isActiveWindow(),
+// which on Windows asks the system before Qt has handled the activation.
 void TstNickRapido::VolverALaVentana()
 {
-    if (!ventana_->isActiveWindow()) {
+    if (QApplication::activeWindow() != ventana_.get()) {
         ventana_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
     }
