@@ -310,6 +310,7 @@ class Program:
     """The built program, started on the suite's desktop with its accessibility on."""
 
     def __init__(self, env=None, name="orlaveta", x11=True):
+        assert ACCESSIBILITY, "the program is found on the accessibility bus, which this desktop runs without"
         environment = dict(os.environ)
         # With the bus address handed down, Qt 6.4 never registers; it finds the bus through the
         # session bus itself.
@@ -535,4 +536,7 @@ def tolerance(scale):
     return scale
 
 
-start_accessibility_bus()
+# Off for a module that watches the program run without the bus (e2e.sh says why).
+ACCESSIBILITY = os.environ.get("ORLAVETA_E2E_ACCESSIBILITY", "on") != "off"
+if ACCESSIBILITY:
+    start_accessibility_bus()
