@@ -469,6 +469,21 @@ class Program:
         active = active_x_window()
         return active is not None and int(active, 16) == int(self.window, 16)
 
+    def box_active(self):
+        """The X window of a box of the program (not the main window) once the window manager has
+        made it active, else None. Until then the keys still go to the main window, which its box
+        blocks, and the window manager's own (Alt+F4) would close the main window, not the box."""
+        active = active_x_window()
+        if active is None or int(active, 16) == int(self.window, 16):
+            return None
+        return active if x_property(active, "_NET_WM_PID").strip().endswith(f"= {self.pid}") else None
+
+    def x_windows_listed(self):
+        """The program's windows that the window manager manages (_NET_CLIENT_LIST)."""
+        listing = run("xprop", "-root", "_NET_CLIENT_LIST")
+        windows = listing.split("#", 1)[1].replace(",", " ").split() if "#" in listing else []
+        return [w for w in windows if x_property(w, "_NET_WM_PID").strip().endswith(f"= {self.pid}")]
+
     def native_geometry(self):
         """The main window's client area on the X screen, in device pixels: (x, y, width, height)."""
         info = run("xwininfo", "-id", self.window)

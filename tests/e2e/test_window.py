@@ -181,9 +181,19 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(self.program.wait_exit(), 0)
 
     def test_close_command_ends_it_like_salir(self):
-        # The window manager's close command (Alt+F4 in openbox) sends WM_DELETE_WINDOW.
+        # The window manager's close command (Alt+F4 in openbox) sends WM_DELETE_WINDOW. setUp has
+        # waited for openbox to make the window active, which it does once it manages the window
+        # and has grabbed its keys on it. The window going and the program ending are waited for
+        # apart, so that a failure says which of the two did not happen.
+        program = self.program
         key("alt+F4")
-        self.assertEqual(self.program.wait_exit(), 0)
+        try:
+            desktop.wait_for(lambda: not program.running() or not program.x_windows_listed(),
+                             "the main window to close after Alt+F4")
+        except AssertionError as gave_up:
+            raise AssertionError(f"{gave_up}\nthe active window: {desktop.active_x_window()}, the main window: "
+                                 f"{program.window}, the X input focus: {hex(int(desktop.run('xdotool', 'getwindowfocus')))}") from None
+        self.assertEqual(program.wait_exit(), 0)
 
     def test_sigterm_and_sigint_end_it_with_status_0(self):
         for number in (signal.SIGTERM, signal.SIGINT):
