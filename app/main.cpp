@@ -1,5 +1,6 @@
 #include "About.h"
 #include "Portapapeles.h"
+#include "Tema.h"
 #include "Unit1.h"
 #include "Version.h"
 
@@ -134,6 +135,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(ORLAVETA_APP_ID));
     QApplication::setWindowIcon(IconoDelPrograma());
     CargarTraduccionesDeQt(aplicacion);
+    // The desktop's light or dark style, asked for without waiting for the answer.
+    Tema tema;
 
     TFrmPrincipal ventana;
     TAboutBox acercaDe(&ventana);
