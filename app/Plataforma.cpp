@@ -27,7 +27,7 @@ bool NombraAlEscritorio(std::string_view lista, std::string_view nombre)
         const std::size_t fin = lista.find(':');
         const std::string_view entrada = lista.substr(0, fin);
         if (std::equal(entrada.begin(), entrada.end(), nombre.begin(), nombre.end(),
-                       [](char a, char b) { return Minuscula(a) == Minuscula(b); }))
+                [](char a, char b) { return Minuscula(a) == Minuscula(b); }))
             return true;
         if (fin == std::string_view::npos)
             return false;
@@ -42,7 +42,8 @@ const char* PlataformaPreferida(const LeerVariable& variable)
     if (!Valor(variable, "QT_QPA_PLATFORM").empty())
         return nullptr;
     // Qt itself takes either for a Wayland session.
-    const bool wayland = !Valor(variable, "WAYLAND_DISPLAY").empty() || Valor(variable, "XDG_SESSION_TYPE") == "wayland";
+    const bool wayland
+        = !Valor(variable, "WAYLAND_DISPLAY").empty() || Valor(variable, "XDG_SESSION_TYPE") == "wayland";
     if (!wayland || Valor(variable, "DISPLAY").empty())
         return nullptr;
     // sway names its socket to every program it starts.

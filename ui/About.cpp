@@ -1,13 +1,12 @@
 #include "About.h"
 
+#include "Cuadros.h"
 #include "Unit1.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 TAboutBox* AboutBox = nullptr;
 
@@ -66,6 +65,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();
+    NoPerderDeVista(this);
 }
 
 TAboutBox::~TAboutBox()
@@ -101,10 +101,9 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
 
 void TAboutBox::setVisible(bool visible)
 {
-    // Qt drops a dialog's window when it closes and makes a new one at the next showing: each one
-    // is made here, so that it too shows the caption alone as its title.
-    if (visible && !testAttribute(Qt::WA_WState_Created))
-        CrearConTituloPropio(this);
+    // Qt drops a dialog's window when it closes and makes a new one at the next showing, each one
+    // titled anew.
+    const SinTituloDeLaAplicacion sinTitulo;
     QDialog::setVisible(visible);
 }
 
@@ -113,11 +112,10 @@ void TAboutBox::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         // Centred on the screen the first time, later where it was left. Placing it ourselves also
         // keeps QDialog from centring it over the main window at every showing.
-        const QWidget* ventana = parentWidget() ? parentWidget()->window() : this;
-        const QPoint centrada = QStyle::alignedRect(
-            Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), ventana->screen()->availableGeometry())
-                                    .topLeft();
-        move(posicionAlCerrar_.value_or(centrada));
+        if (posicionAlCerrar_)
+            move(*posicionAlCerrar_);
+        else
+            CentrarPorElMarco(this, parentWidget() ? parentWidget()->window() : this);
     }
     QDialog::showEvent(event);
 }

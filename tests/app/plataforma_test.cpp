@@ -34,7 +34,7 @@ TEST_P(PlataformaPreferidaTest, EligeSegunLaSesion)
 }
 
 const Entorno Gnome = {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"},
-                       {"XDG_CURRENT_DESKTOP", "GNOME"}};
+    {"XDG_CURRENT_DESKTOP", "GNOME"}};
 
 Entorno Con(Entorno entorno, const Entorno& cambios)
 {
