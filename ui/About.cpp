@@ -101,23 +101,18 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
 
 void TAboutBox::setVisible(bool visible)
 {
-    // Qt drops a dialog's window when it closes and makes a new one at the next showing, each one
-    // titled anew.
-    const SinTituloDeLaAplicacion sinTitulo;
-    QDialog::setVisible(visible);
-}
-
-void TAboutBox::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) {
-        // Centred on the screen the first time, later where it was left. Placing it ourselves also
-        // keeps QDialog from centring it over the main window at every showing.
+    // Qt drops a dialog's window when it closes and makes a new one at the next showing. Each one is
+    // placed before it is made (placed later, Qt would take its frame for none until the window
+    // manager next moves it), centred on the screen the first time, later where it was left; placing
+    // it also keeps QDialog from centring it over the main window. Each one is titled anew.
+    if (visible && !testAttribute(Qt::WA_WState_Created)) {
         if (posicionAlCerrar_)
             move(*posicionAlCerrar_);
         else
             CentrarPorElMarco(this, parentWidget() ? parentWidget()->window() : this);
     }
-    QDialog::showEvent(event);
+    const SinTituloDeLaAplicacion sinTitulo;
+    QDialog::setVisible(visible);
 }
 
 void TAboutBox::hideEvent(QHideEvent* event)

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 
 SinTituloDeLaAplicacion::SinTituloDeLaAplicacion()
     : titulo_(QGuiApplication::applicationDisplayName())
@@ -47,9 +49,12 @@ private:
     QWidget* ventana_;
 };
 
+// Asked only once the window is on screen: Qt keeps the frame it read for the window until the
+// window manager next moves it, and before the window is mapped there is none to read.
 bool ConMarcoConocido(const QWidget* ventana)
 {
-    return ventana->frameGeometry() != ventana->geometry();
+    const QWindow* ventanaDelSistema = ventana->windowHandle();
+    return ventanaDelSistema && ventanaDelSistema->isExposed() && ventana->frameGeometry() != ventana->geometry();
 }
 
 void Centrar(QWidget* ventana, const QWidget* referencia)
@@ -68,15 +73,37 @@ public:
         , referencia_(referencia)
     {
         ventana->installEventFilter(this);
+        // The window manager may make the frame known after the last event the window gets:
+        // looked for a while longer too.
+        connect(&reloj_, &QTimer::timeout, this, [this] {
+            if (++vueltas_ > 40)
+                Terminar();
+            else if (ConMarcoConocido(ventana_)) {
+                Centrar(ventana_, referencia_);
+                Terminar();
+            }
+        });
+        reloj_.start(50);
+        // The window manager may make the frame known after the last event the window gets:
+        // looked for a while longer too.
+        connect(&reloj_, &QTimer::timeout, this, [this] {
+            if (++vueltas_ > 40)
+                Terminar();
+            else if (ConMarcoConocido(ventana_)) {
+                Centrar(ventana_, referencia_);
+                Terminar();
+            }
+        });
+        reloj_.start(50);
     }
 
     bool eventFilter(QObject*, QEvent* evento) override
     {
         switch (evento->type()) {
-        case QEvent::Show:
         case QEvent::Move:
+        case QEvent::Paint:
         case QEvent::WindowActivate:
-            // Shown with its frame known, moved into it, or framed where it stood and activated.
+            // Moved into its frame, or framed where it stood (and then painted or activated).
             if (ConMarcoConocido(ventana_)) {
                 Centrar(ventana_, referencia_);
                 Terminar();
@@ -95,12 +122,15 @@ public:
 private:
     void Terminar()
     {
+        reloj_.stop();
         ventana_->removeEventFilter(this);
         deleteLater();
     }
 
     QWidget* ventana_;
     const QWidget* referencia_;
+    QTimer reloj_;
+    int vueltas_ = 0;
 };
 
 } // namespace

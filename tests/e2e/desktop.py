@@ -159,6 +159,11 @@ def wait_for(condition, what, timeout=WAIT):
         time.sleep(0.02)
 
 
+def last_read(what, output):
+    """Keeps the last answer of a helper that is no command, for the report of a wait that gives up."""
+    _last_read[0] = ((what,), output)
+
+
 def run(*command, **options):
     """A tool's standard output; kept for the report of a wait that gives up."""
     try:
