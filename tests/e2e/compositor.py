@@ -309,9 +309,21 @@ class Sway(Session):
                 given = dict(entry.split("=", 1) for entry in file.read().decode().split("\0") if "=" in entry)
             self.env = {k: given[k] for k in ("XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK")
                         if k in given}
+            # A keyboard on the seat from the start, as any session has: without one, sway gives a
+            # new window no keyboard focus, and Qt never takes it for active. wtype's virtual
+            # keyboard stays while wtype waits (an hour) before typing anything.
+            self._keyboard = self.start_wayland("wtype", "-s", "3600000", " ")
+            self.wait(lambda: self.msg(kind="get_seats")[0]["capabilities"] & 2, "the keyboard on sway's seat")
         except BaseException:
             self.stop()
             raise
+
+    def stop(self):
+        keyboard = getattr(self, "_keyboard", None)
+        if keyboard is not None and keyboard.poll() is None:
+            keyboard.kill()
+            keyboard.wait(timeout=desktop.WAIT)
+        super().stop()
 
     def msg(self, *arguments, kind=None):
         output = desktop.run("swaymsg", "-s", self.env["SWAYSOCK"], "-r", *(["-t", kind] if kind else []),
@@ -334,16 +346,24 @@ class Sway(Session):
         found = [n for n in self.nodes(pid) if n.get("name") == title]
         return found[0] if len(found) == 1 else None
 
+    def _wayland_env(self):
+        return dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.env["WAYLAND_DISPLAY"])
+
     def wayland(self, *command):
-        """A Wayland tool (wtype, wl-paste, grim) run against the session."""
-        return desktop.output_of(*command, env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
-                                                    WAYLAND_DISPLAY=self.env["WAYLAND_DISPLAY"]))
+        """A Wayland tool (wtype, wl-paste, grim) run against the session: its status and output."""
+        return desktop.output_of(*command, env=self._wayland_env())
+
+    def start_wayland(self, *command):
+        """A Wayland client that keeps running (wl-copy --foreground), for the caller to end."""
+        return subprocess.Popen(command, env=self._wayland_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def key(self, *combinations):
         """Key presses through wtype's virtual keyboard, named as xdotool names them."""
         for combination in combinations:
             *modifiers, name = combination.split("+")
-            arguments = []
+            # Each wtype is a new keyboard, and a key sent before the program has that keyboard's
+            # map is lost: the first key waits a moment.
+            arguments = ["-s", "300"]
             for modifier in modifiers:
                 arguments += ["-M", modifier]
             arguments += ["-k", name] if len(name) > 1 else [name]

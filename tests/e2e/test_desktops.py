@@ -54,7 +54,7 @@ class Row:
         return program.top_level("dialog", BOX)
 
     def open_about(self, program):
-        self.session.key("alt+y")
+        self.open_ayuda(program)
         wait_for(lambda: [i for i in program.find_all("menu item", "Acerca de...")
                           if has_state(i, pyatspi.STATE_SHOWING)], "the Ayuda menu")
         self.session.key("a")
@@ -69,6 +69,7 @@ class Row:
         wait_for(lambda: not box_is_open(), "the box to close")
         wait_for(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), "the main window active again")
         nick = program.control("TxtNick")
+        nick.queryEditableText().setTextContents("")
         self.focus_nick(program)
         self.type_text(program, "xy")
         wait_for(lambda: text_of(nick) == "xy", "the keys typed into the nick")
@@ -107,6 +108,9 @@ class GnomeTest(Row, unittest.TestCase):
         # A click, as the user does: mutter gives the window the focus with it.
         self.session.click(*map(round, centre(desktop.extents(program.control("TxtNick")))))
         wait_for(lambda: program.focused() == "TxtNick", "the focus in the nick")
+
+    def open_ayuda(self, program):
+        self.session.key("alt+y")
 
     def type_text(self, program, text):
         # Letters from the shell's virtual keyboard never reach an X client (shortcuts do): typed
@@ -232,6 +236,11 @@ class SwayTest(Row, unittest.TestCase):
     def type_text(self, program, text):
         self.session.key(*text)
 
+    def open_ayuda(self, program):
+        # wtype's keyboard has no Alt that an X client knows of: the menu is opened through
+        # accessibility, and its entry by its key.
+        desktop.press(program.find("menu item", "Ayuda"))
+
     @classmethod
     def setUpClass(cls):
         cls.session = compositor.Sway()
@@ -275,8 +284,11 @@ class SwayTest(Row, unittest.TestCase):
         about = self.node(program, BOX)
         self.assertEqual(about["type"], "floating_con")
         main = session.node(program.pid, TITLE)
+        # sway centres the box's content, and the main window (moved to the centre) by its frame:
+        # the two centres are apart by up to half a title bar.
         box_centre, main_centre = centre(about["rect"].values()), centre(main["rect"].values())
-        self.assertLessEqual(max(abs(a - b) for a, b in zip(box_centre, main_centre)), 2, (about["rect"], main["rect"]))
+        self.assertLessEqual(max(abs(a - b) for a, b in zip(box_centre, main_centre)),
+                             main["deco_rect"]["height"] / 2 + 1, (about["rect"], main["rect"], main["deco_rect"]))
         self.picture(about, f"{shell}-about-box")
         self.close_box_and_type(program, lambda: self.about_box(program) is not None)
 
@@ -298,8 +310,8 @@ class SwayTest(Row, unittest.TestCase):
         session.key("space")
         wait_for(lambda: session.wayland("wl-paste", "--no-newline") == (0, COMPOSED.encode()),
                  f"{COMPOSED!r} from wl-paste")
-        status, _ = session.wayland("wl-copy", PASTED)
-        self.assertEqual(status, 0)
+        copier = session.start_wayland("wl-copy", "--foreground", PASTED)
+        self.addCleanup(copier.kill)
         nick = program.control("TxtNick")
         self.focus_nick(program)
         session.key("ctrl+v")
