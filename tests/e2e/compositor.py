@@ -221,9 +221,10 @@ class GnomeShell(Session):
         return json.loads(text) if text else None
 
     def windows(self, pid):
-        """The program's windows as mutter sees them, in stacking order."""
+        """The program's windows as mutter sees them (its menus and tooltips left out)."""
         return self.eval(f"""global.display.list_all_windows().filter(w => w.get_pid() == {pid}
-                && w.get_window_type() != Meta.WindowType.OVERRIDE_OTHER && w.get_title() != null).map(w => {{
+                && [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG, Meta.WindowType.MODAL_DIALOG]
+                    .includes(w.get_window_type())).map(w => {{
             const f = w.get_frame_rect(); const parent = w.get_transient_for();
             return {{id: w.get_id(), pid: w.get_pid(), title: w.get_title(), x11: w.get_client_type() == Meta.WindowClientType.X11,
                      type: w.get_window_type(), frame: [f.x, f.y, f.width, f.height],
@@ -233,13 +234,17 @@ class GnomeShell(Session):
                      transient_for: parent ? parent.get_title() : null}}; }})""")
 
     def window(self, pid, title):
-        found = [w for w in self.windows(pid) if w["title"] == title]
+        """The program's window titled `title`. A menu Qt opens for no input event (through
+        accessibility) cannot be a Wayland popup, and comes as a window with the title of the
+        window it belongs to, which this leaves out."""
+        found = [w for w in self.windows(pid) if w["title"] == title and w["transient_for"] != title]
         return found[0] if len(found) == 1 else None
 
     def on_window(self, window, action):
-        """Runs `action` (JavaScript with `w`, the Meta.Window) on one of the program's windows."""
+        """Runs `action` (JavaScript statements with `w`, the Meta.Window) on one of the program's
+        windows; gives what they return."""
         return self.eval(f"""(() => {{ const w = global.display.list_all_windows().find(w => w.get_id() == {window["id"]});
-                             {action}; return true; }})()""")
+                             {action}; }})()""")
 
     def work_area(self):
         return self.eval("(() => { const a = Main.layoutManager.getWorkAreaForMonitor(0); "
