@@ -1,28 +1,29 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian packages that one of scripts/packages/*.txt lists and the
 # machine lacks, and brings fontconfig's system cache up to date; does nothing when all are there.
+# A package followed on its line by "lean" comes without the packages it only recommends.
 # Usage: scripts/deps.sh build [test ...]
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 
-wanted=()
-for list in "$@"; do
-    while read -r package _; do
-        [[ -z $package || $package == \#* ]] || wanted+=("$package")
-    done <"$here/packages/$list.txt"
-done
-
 missing=()
-for package in "${wanted[@]}"; do
-    dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed || missing+=("$package")
+lean=()
+for list in "$@"; do
+    while read -r package option _; do
+        [[ -z $package || $package == \#* ]] && continue
+        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed && continue
+        if [[ $option == lean ]]; then lean+=("$package"); else missing+=("$package"); fi
+    done <"$here/packages/$list.txt"
 done
 
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
+if ((${#missing[@]} + ${#lean[@]})); then
+    echo "Installing: ${missing[*]} ${lean[*]}"
     "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+    ((${#missing[@]} == 0)) || DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+    ((${#lean[@]} == 0)) ||
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${lean[@]}"
 fi
 
 # A font folder that fontconfig's system cache lacks or holds out of date is scanned again by every
