@@ -59,8 +59,8 @@ bool ConMarcoConocido(const QWidget* ventana)
 
 void Centrar(QWidget* ventana, const QWidget* referencia)
 {
-    ventana->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, ventana->frameGeometry().size(),
-                                      referencia->screen()->availableGeometry())
+    ventana->move(QStyle::alignedRect(
+        Qt::LeftToRight, Qt::AlignCenter, ventana->frameGeometry().size(), referencia->screen()->availableGeometry())
                       .topLeft());
 }
 
