@@ -210,13 +210,13 @@ class GnomeTest(Row, unittest.TestCase):
         session, program = self.session, self.start("wayland", {"QT_QPA_PLATFORM": "wayland"})
         main = self.window(program, TITLE)
         self.assertFalse(main["x11"], main)
-        self.picture(main, "wayland-main-window")
         # Maximised by the desktop all the same (Qt's own title bar offers it), it goes back.
         self.assertEqual(session.on_window(main, "w.maximize(Meta.MaximizeFlags.BOTH); return w.get_maximized()"),
                          3)
         wait_for(lambda: session.window(program.pid, TITLE)["maximized"] == 0
                  and session.window(program.pid, TITLE)["frame"][2:] == main["frame"][2:],
                  "the main window back to its own size")
+        self.picture(session.window(program.pid, TITLE), "wayland-main-window")
         # (The boxes on Wayland are checked under sway: the shell's virtual keyboard does not reach a
         # Wayland client here, nor does a menu opened without an input event become a popup.)
         program.signal()
