@@ -69,7 +69,7 @@ class Session:
         self.home = os.path.join(self.work, "home")
         self.runtime = os.path.join(self.work, "runtime")
         as_root = os.geteuid() == 0
-        user = pwd.getpwnam("nobody") if as_root else pwd.getpwuid(os.getuid())
+        self.user = user = pwd.getpwnam("nobody") if as_root else pwd.getpwuid(os.getuid())
         for folder in (self.home, self.runtime):
             os.mkdir(folder, 0o700)
         for path, text in (home_files or {}).items():
@@ -94,8 +94,7 @@ class Session:
                   "sh", "-c", _AS_USER, "sh", self.runtime, "buses" if buses else "none", *command]
         if as_root:
             launch = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", _IN_NAMESPACE, "sh",
-                      "setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups", "--",
-                      *launch]
+                      *self.as_user(launch)]
         self.log_path = os.path.join(desktop.OUTPUT, f"{name}.log")
         self._log = open(self.log_path, "wb")
         # A process group of its own, ended whole: the buses, the compositor and its Xwayland.
@@ -103,6 +102,13 @@ class Session:
         self._forget = desktop.watch(name, self.log_path, self.process)
         self.session_bus = f"unix:path={os.path.join(self.runtime, 'session_bus')}"
         self.env = {}
+
+    def as_user(self, command):
+        """A command to run as the session's user, as the programs the session starts run."""
+        if os.geteuid() != 0:
+            return list(command)
+        return ["setpriv", f"--reuid={self.user.pw_uid}", f"--regid={self.user.pw_gid}", "--clear-groups", "--",
+                *command]
 
     def running(self):
         return self.process.poll() is None
@@ -366,9 +372,9 @@ class Sway(Session):
         """Key presses through wtype's virtual keyboard, named as xdotool names them."""
         for combination in combinations:
             *modifiers, name = combination.split("+")
-            # Each wtype is a new keyboard, and a key sent before the program has that keyboard's
-            # map is lost: the first key waits a moment.
-            arguments = ["-s", "300"]
+            # Each wtype is a new virtual keyboard, and a client loses the first key after a new
+            # keymap: a Shift first, which types nothing.
+            arguments = ["-k", "Shift_L"]
             for modifier in modifiers:
                 arguments += ["-M", modifier]
             arguments += ["-k", name] if len(name) > 1 else [name]
@@ -376,6 +382,10 @@ class Sway(Session):
                 arguments += ["-m", modifier]
             status, _ = self.wayland("wtype", *arguments)
             assert status == 0, f"wtype {' '.join(arguments)} failed"
+
+    def type_text(self, text):
+        status, _ = self.wayland("wtype", "-k", "Shift_L", text)
+        assert status == 0, f"wtype {text!r} failed"
 
     def screenshot(self, rect, name):
         x, y, width, height = rect

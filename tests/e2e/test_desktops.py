@@ -232,7 +232,7 @@ class SwayTest(Row, unittest.TestCase):
         wait_for(lambda: program.focused() == "TxtNick", "the focus in the nick")
 
     def type_text(self, program, text):
-        self.session.key(*text)
+        self.session.type_text(text)
 
     def open_ayuda(self, program):
         # wtype's keyboard has no Alt that an X client knows of: the menu is opened through
