@@ -20,9 +20,11 @@
 //    field. (A floor of the text alone leaves out the two buttons' repaint: 1.16-1.20x at 1,000
 //    characters.) What the floor lacks is the conversion itself, UTF-16 to characters, the table and
 //    back; the conversions are compared with a plain look-up table of their own below.
-//  - "Retroceder (nick)": QLineEdit::backspace() at the end of the text, or setText of the text
-//    less its last character.
-//  - "Retroceder (composer)": QTextCursor::deletePreviousChar(), inside an edit block or not.
+//  - "Retroceder (nick)": QLineEdit::backspace() at the caret, or setText of the text less the
+//    character before it. With the caret at the end, and in the middle; both also at a million
+//    characters, where finding the character must cost nothing beside the edit.
+//  - "Retroceder (composer)": QTextCursor::deletePreviousChar(), inside an edit block or not; with
+//    the caret at the end and in the middle.
 //  - "pick from a palette": QTextCursor::insertText() of the entry at the caret, inside an edit
 //    block or not, and the cursor given back to the field.
 //  - "Copiar": QClipboard::setText() of the same text (for the composer, its document's raw
@@ -450,8 +452,10 @@ orlaveta::Texto ACaracteres(const QString& texto)
 // The sizes: for the composer five, a factor of 10^0.75 apart, up to a million characters; for
 // the quick nick's one-line fields six, a factor of 10^0.5 apart, up to 316,228. A line edit lays
 // out its whole text as one line at every change, near a second a step at 316,228 characters on
-// a loaded machine, and a million would make a run of the benchmark last most of an hour.
-constexpr std::array<qsizetype, 5> tamanosMemo = {1000, 5623, 31623, 177828, 1000000};
+// a loaded machine, and a million for every step would make a run of the benchmark last most of an
+// hour: only "Retroceder" goes on to a million there.
+constexpr qsizetype unMillon = 1000000;
+constexpr std::array<qsizetype, 5> tamanosMemo = {1000, 5623, 31623, 177828, unMillon};
 constexpr std::array<qsizetype, 6> tamanosLinea = {1000, 3162, 10000, 31623, 100000, 316228};
 
 // Reads the whole clipboard from another client, xclip, while this process's event loop serves
@@ -496,6 +500,8 @@ struct Caso {
     bool copia = false;
     // A step of the composer, whose field takes a million characters.
     bool memo = false;
+    // A step of a one-line field timed at a million characters too.
+    bool alMillon = false;
 };
 
 struct Fila {
@@ -532,8 +538,11 @@ public:
         tamanos.erase(std::unique(tamanos.begin(), tamanos.end()), tamanos.end());
         for (const qsizetype n : tamanos) {
             for (Caso& caso : Casos(n)) {
-                const auto& suyos = caso.memo ? std::vector<qsizetype>(tamanosMemo.begin(), tamanosMemo.end())
-                                              : std::vector<qsizetype>(tamanosLinea.begin(), tamanosLinea.end());
+                std::vector<qsizetype> suyos = caso.memo
+                    ? std::vector<qsizetype>(tamanosMemo.begin(), tamanosMemo.end())
+                    : std::vector<qsizetype>(tamanosLinea.begin(), tamanosLinea.end());
+                if (caso.alMillon)
+                    suyos.push_back(unMillon);
                 if (std::find(suyos.begin(), suyos.end(), n) == suyos.end())
                     continue;
                 if (caso.nombre.find(solo) != std::string::npos && (!copias || caso.copia))
@@ -646,22 +655,29 @@ private:
         ventana_.TxtPrevAdorno2->setCursorPosition(0);
     }
 
-    void Nick(const QString& texto)
+    // The caret at `cursor`, or at the end.
+    void Nick(const QString& texto, qsizetype cursor = -1)
     {
         if (ventana_.TxtNick->text() != texto)
             ventana_.TxtNick->setText(texto);
         ventana_.TxtNick->setFocus();
         ventana_.TxtNick->deselect();
-        ventana_.TxtNick->setCursorPosition(static_cast<int>(texto.size()));
+        ventana_.TxtNick->setCursorPosition(static_cast<int>(cursor < 0 ? texto.size() : cursor));
     }
 
-    void Memo(const QString& texto)
+    void Memo(const QString& texto, qsizetype cursor = -1)
     {
         MemoTexto* memo = ventana_.MemoPrevAdorno1;
         if (memo->document()->toRawText() != texto)
             memo->setPlainText(texto);
         memo->setFocus();
-        memo->moveCursor(QTextCursor::End);
+        if (cursor < 0) {
+            memo->moveCursor(QTextCursor::End);
+        } else {
+            QTextCursor enMedio = memo->textCursor();
+            enMedio.setPosition(static_cast<int>(cursor));
+            memo->setTextCursor(enMedio);
+        }
     }
 
     std::vector<Caso> Casos(qsizetype n)
@@ -672,6 +688,9 @@ private:
         const QString tipo2 = DeCaracteres(orlaveta::ConvertirATipo2(ACaracteres(tipo1)));
         const QString deVuelta = DeCaracteres(orlaveta::ConvertirATipo1(ACaracteres(tipo2)));
         const QString nickMenosUno = nick.chopped(1);
+        // The text is all of the first plane: the middle is a caret between two characters.
+        const qsizetype medio = n / 2;
+        const QString nickMenosElDelMedio = QString(nick).remove(medio - 1, 1);
         const int fila = 7;
         const QString entrada = v->ListBox4->item(fila)->text();
 
@@ -744,7 +763,20 @@ private:
                     [v, nickMenosUno] {
                         v->TxtNick->setText(nickMenosUno);
                         v->TxtNick->setCursorPosition(static_cast<int>(nickMenosUno.size()));
-                    }}},
+                    }},
+                false, false, true},
+            {"Retroceder (nick), caret in the middle",
+                [=, this] {
+                    Nick(nick, medio);
+                    Previa(tipo1);
+                },
+                [v] { v->BtnRetroceder2Click(); },
+                {[v] { v->TxtNick->backspace(); },
+                    [v, nickMenosElDelMedio, medio] {
+                        v->TxtNick->setText(nickMenosElDelMedio);
+                        v->TxtNick->setCursorPosition(static_cast<int>(medio - 1));
+                    }},
+                false, false, true},
             {"Copiar (nick)",
                 [=, this] {
                     Nick(nick);
@@ -754,6 +786,9 @@ private:
                 {[v] { QGuiApplication::clipboard()->setText(v->TxtPrevAdorno2->text()); }}, true},
             {"Retroceder (composer)", [=, this] { Memo(nick); }, [v] { v->BtnRetroceder1Click(); },
                 {[=] { borrarAtras(true); }, [=] { borrarAtras(false); }}, false, true},
+            {"Retroceder (composer), caret in the middle", [=, this] { Memo(nick, medio); },
+                [v] { v->BtnRetroceder1Click(); }, {[=] { borrarAtras(true); }, [=] { borrarAtras(false); }}, false,
+                true},
             {"pick from a palette",
                 [=, this] {
                     Memo(nick);

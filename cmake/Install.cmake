@@ -3,7 +3,8 @@
 # GNUInstallDirs; on Windows the resources of the program file. Then the Debian package of it all.
 
 # The files that name the version or the application id are written from their templates (*.in)
-# into the build tree, at the same place there, with project()'s version and ORLAVETA_ID.
+# into the build tree, at the same place there, with project()'s version, ORLAVETA_FECHA and
+# ORLAVETA_ID.
 # The Windows resources are written on every system, since their test compiles them here too; the
 # icon goes beside them, where the script looks for it.
 configure_file(windows/orlaveta.rc.in windows/orlaveta.rc @ONLY)
@@ -19,6 +20,30 @@ if(WIN32)
     endif()
     return()
 endif()
+
+# Debian's changelog dates its entries as "Fri, 18 Dec 2026": the weekday from the date by
+# Sakamoto's rule.
+if(NOT ORLAVETA_FECHA MATCHES "^([0-9][0-9][0-9][0-9])-0?([1-9][0-9]?)-(0?([1-9][0-9]?))$")
+    message(FATAL_ERROR "ORLAVETA_FECHA is not a date YYYY-MM-DD: ${ORLAVETA_FECHA}")
+endif()
+set(anio ${CMAKE_MATCH_1})
+set(mes ${CMAKE_MATCH_2})
+set(diaEscrito ${CMAKE_MATCH_3})
+set(dia ${CMAKE_MATCH_4})
+set(desfases 0 3 2 5 0 3 5 1 4 6 2 4)
+set(dias Sun Mon Tue Wed Thu Fri Sat)
+set(meses Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+math(EXPR indiceDelMes "${mes} - 1")
+list(GET desfases ${indiceDelMes} desfase)
+list(GET meses ${indiceDelMes} nombreDelMes)
+# January and February count as the end of the year before.
+set(y ${anio})
+if(mes LESS 3)
+    math(EXPR y "${anio} - 1")
+endif()
+math(EXPR semana "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${desfase} + ${dia}) % 7")
+list(GET dias ${semana} nombreDelDia)
+set(ORLAVETA_FECHA_DEBIAN "${nombreDelDia}, ${diaEscrito} ${nombreDelMes} ${anio}")
 
 configure_file(data/orlaveta.desktop.in data/${ORLAVETA_ID}.desktop @ONLY)
 configure_file(data/orlaveta.metainfo.xml.in data/${ORLAVETA_ID}.metainfo.xml @ONLY)

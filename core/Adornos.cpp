@@ -13,8 +13,7 @@ namespace orlaveta {
 
 namespace {
 
-// The tables as written in Windows-1252, the code page they were drawn in; the codes are the
-// authority, the glyph beside each is for the reader.
+// In Windows-1252 (see Windows1252.h).
 // clang-format off
 const char* const AdornosIzq1252[NumeroDeAdornos] = {
     "\xD7\xF7\xB7\x2E\xB7\xB4\xAF\x60\xB7\x29\xBB",  // 0: "×÷·.·´¯`·)»"
@@ -189,14 +188,6 @@ const unsigned char Letras1252[NumeroDeLetras][2] = {
 };
 // clang-format on
 
-TablaAdornos Decodificar(const char* const (&tabla)[NumeroDeAdornos])
-{
-    TablaAdornos adornos;
-    std::transform(std::begin(tabla), std::end(tabla), adornos.begin(),
-                   [](const char* bytes) { return DesdeWindows1252(bytes); });
-    return adornos;
-}
-
 TablaLetras DecodificarLetras(std::size_t columna)
 {
     TablaLetras letras{};
@@ -256,13 +247,13 @@ const MapaDeLetras& MapaATipo1()
 
 const TablaAdornos& AdornosIzq()
 {
-    static const TablaAdornos tabla = Decodificar(AdornosIzq1252);
+    static const TablaAdornos tabla = DesdeWindows1252(AdornosIzq1252);
     return tabla;
 }
 
 const TablaAdornos& AdornosDer()
 {
-    static const TablaAdornos tabla = Decodificar(AdornosDer1252);
+    static const TablaAdornos tabla = DesdeWindows1252(AdornosDer1252);
     return tabla;
 }
 

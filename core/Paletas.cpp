@@ -8,8 +8,7 @@ namespace orlaveta {
 
 namespace {
 
-// Written in Windows-1252, the code page they were drawn in; the codes are the authority, the
-// glyph beside each is for the reader.
+// In Windows-1252 (see Windows1252.h).
 // clang-format off
 const char* const Letras1252[] = {
     "\x61",  // 0: "a"
@@ -298,39 +297,35 @@ const char* const Adornos1252[] = {
 };
 // clang-format on
 
-template <std::size_t N>
-Paleta Decodificar(const char* const (&entradas)[N])
+template <std::size_t N> Paleta EnPaleta(const char* const (&entradas)[N])
 {
-    Paleta paleta;
-    paleta.reserve(N);
-    for (const char* bytes : entradas)
-        paleta.push_back(DesdeWindows1252(bytes));
-    return paleta;
+    auto textos = DesdeWindows1252(entradas);
+    return Paleta(std::make_move_iterator(textos.begin()), std::make_move_iterator(textos.end()));
 }
 
 } // namespace
 
 const Paleta& PaletaLetras()
 {
-    static const Paleta paleta = Decodificar(Letras1252);
+    static const Paleta paleta = EnPaleta(Letras1252);
     return paleta;
 }
 
 const Paleta& PaletaSimbolos()
 {
-    static const Paleta paleta = Decodificar(Simbolos1252);
+    static const Paleta paleta = EnPaleta(Simbolos1252);
     return paleta;
 }
 
 const Paleta& PaletaEmoticonos()
 {
-    static const Paleta paleta = Decodificar(Emoticonos1252);
+    static const Paleta paleta = EnPaleta(Emoticonos1252);
     return paleta;
 }
 
 const Paleta& PaletaAdornos()
 {
-    static const Paleta paleta = Decodificar(Adornos1252);
+    static const Paleta paleta = EnPaleta(Adornos1252);
     return paleta;
 }
 

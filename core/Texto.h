@@ -27,7 +27,9 @@ constexpr bool EsCaracterValido(char32_t c)
     return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
 }
 
-// True when every element is a Unicode scalar value.
+// True when every element is a Unicode scalar value. The program itself never needs to ask (its
+// texts come from the toolkit's UTF-16, decoded to scalar values): the tests and the fuzz targets
+// check with it that no step ever gives back anything else.
 bool EsTextoValido(VistaTexto texto);
 
 } // namespace orlaveta

@@ -1,5 +1,6 @@
 // Where Qt's UTF-16 meets the program's text: arbitrary UTF-16, lone surrogates included, as the
-// clipboard or an input method may hand it over.
+// clipboard or an input method may hand it over; and "Retroceder" on UTF-16 against the rule on
+// whole characters.
 
 #include "Entrada.h"
 
@@ -36,6 +37,18 @@ void ComprobarDesplazamiento(QStringView texto, qsizetype unidades)
     EXIGIR(caracteres == SegunQt(texto.first(hasta)).size() - (PartePar(texto, hasta) ? 1 : 0));
     // Back to units: the same offset, or the start of the pair it fell inside.
     EXIGIR(UnidadesHasta(texto, caracteres) == hasta - (PartePar(texto, hasta) ? 1 : 0));
+}
+
+// "Retroceder" on the units as the rule on whole characters has it: the same character goes and
+// the caret lands on the same character. Only on well-formed text, which is all the fields hold.
+void ComprobarRetroceder(const QString& texto, qsizetype unidades)
+{
+    const TramoDeTexto tramo = TramoARetroceder(texto, unidades);
+    const std::size_t caracteres = CaracteresHasta(texto, unidades);
+    const TextoConCursor regla = BorrarAntesDelCursor(ATexto(texto), caracteres);
+    EXIGIR(tramo.hasta == UnidadesHasta(texto, caracteres));
+    EXIGIR(tramo.desde == UnidadesHasta(texto, regla.cursor));
+    EXIGIR(ATexto(QString(texto).remove(tramo.desde, tramo.hasta - tramo.desde)) == regla.texto);
 }
 
 } // namespace
@@ -76,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
         ComprobarDesplazamiento(texto, unidades);
         ComprobarDesplazamiento(texto, 0);
         ComprobarDesplazamiento(texto, texto.size());
+    }
+    if (reparado.size() <= 64) {
+        for (qsizetype u = -1; u <= reparado.size() + 1; ++u)
+            ComprobarRetroceder(reparado, u);
+    } else {
+        ComprobarRetroceder(reparado, unidades);
+        ComprobarRetroceder(reparado, reparado.size());
     }
     EXIGIR(CaracteresHasta(texto, texto.size()) == enteros.size());
     const std::size_t k = std::min(caracteres, enteros.size() + 1);

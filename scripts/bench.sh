@@ -8,4 +8,7 @@ scripts/deps.sh build test
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target orlaveta-bench
+# The fonts the tests choose, in the benchmark and every program it starts: a desktop's thousands
+# of fonts would slow each start.
+export FONTCONFIG_FILE=$PWD/build/release/fontconfig/fonts.conf
 exec build/release/bench/orlaveta-bench "$@"

@@ -10,6 +10,9 @@
 #   ORLAVETA_APT_CACHE=DIR   keep the downloaded packages in DIR and take them from there next time
 #                            (the root itself is new every time)
 #   ORLAVETA_FRESH_CPUS=0,1  run the test command on these CPUs only (taskset)
+#   ORLAVETA_FRESH_EXTRA="fonts-noto-core fonts-cantarell"
+#                            install these packages into the new root before the test command (a
+#                            desktop's fonts, for instance)
 set -euo pipefail
 # Read whole before it runs: a checkout while it runs cannot change what it does.
 {
@@ -21,7 +24,8 @@ commit=$(git -C "$project" rev-parse HEAD)
 git -C "$project" diff --quiet HEAD || echo "fresh-check: uncommitted changes are left out; testing $commit" >&2
 
 mkdir -p "$project/build"
-log="$project/build/fresh-check-$(date -u +%Y%m%dT%H%M%SZ).log"
+# (Two runs side by side started in the same second: the process id keeps their logs apart.)
+log="$project/build/fresh-check-$(date -u +%Y%m%dT%H%M%SZ)-$$.log"
 echo "fresh-check: log in $log"
 exec 3>&1 >"$log" 2>&1
 
@@ -138,12 +142,20 @@ git clone --quiet --no-hardlinks --no-checkout "$project" "$root/work/main"
 git -C "$root/work/main" checkout --quiet --detach "$commit"
 cp -a "$shared" "$root/work/shared"
 
+# A command inside the new root, as root, with a clean environment.
+inside=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root)
+if [[ -n ${ORLAVETA_FRESH_EXTRA:-} ]]; then
+    step "the extra packages: $ORLAVETA_FRESH_EXTRA"
+    read -ra extra <<<"$ORLAVETA_FRESH_EXTRA"
+    long "${inside[@]}" apt-get update -q
+    long "${inside[@]}" DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${extra[@]}"
+fi
+
 step "the test command (.ci/run) in the new root${ORLAVETA_FRESH_CPUS:+, on CPUs $ORLAVETA_FRESH_CPUS}"
 pin=()
 [[ -z ${ORLAVETA_FRESH_CPUS:-} ]] || pin=(taskset -c "$ORLAVETA_FRESH_CPUS")
 status=0
-long "${pin[@]}" chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root CI=true TERM=dumb /bin/bash -c 'cd /work/main && exec bash .ci/run' || status=$?
+long "${pin[@]}" "${inside[@]}" CI=true TERM=dumb /bin/bash -c 'cd /work/main && exec bash .ci/run' || status=$?
 elapsed=$((SECONDS - started))
 step "the test command ended with status $status"
 

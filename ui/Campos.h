@@ -1,11 +1,48 @@
 #pragma once
 
 // The editing controls of the main window, with the behaviour the program's fields have on every
-// platform, and the editing steps of both panels' buttons, each one method of its field.
+// platform, and the editing steps of both panels' buttons, each one method of its field; and the
+// keys of its buttons.
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+
+class QKeyEvent;
+class QRadioButton;
+
+// Return or the keypad's Enter.
+bool EsIntro(const QKeyEvent* tecla);
+
+// Installed on push buttons: a focused button takes Enter as it takes Space, where Qt leaves Enter
+// to a dialog's default button and the main window has none.
+class IntroComoEspacio : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Two radio buttons as one tab stop, at the checked one; an arrow key checks and focuses the other.
+class ParDeOpciones : public QObject {
+    Q_OBJECT
+public:
+    ParDeOpciones(QRadioButton* primera, QRadioButton* segunda, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ParadaDeTabEnLaMarcada();
+
+    QRadioButton* primera_;
+    QRadioButton* segunda_;
+};
+
+// The selected entry of a list, or none.
+QListWidgetItem* ElementoSeleccionado(const QListWidget* lista);
 
 // A single-line field: selects its whole text when it gets the focus from the keyboard or from the
 // program (not from a click), holds any length, and never holds a line break: of a pasted or dropped

@@ -51,10 +51,13 @@ void AjustarAlTexto(QWidget* control, Hacia hacia)
     control->setGeometry(izquierda, control->y(), ancho, control->height());
 }
 
-bool EsIntro(const QKeyEvent* tecla)
-{
-    return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-}
+// What both panels show alike.
+constexpr QStringView TextoPrevisualizacion = u"Previsualización del adorno:";
+constexpr QStringView TextoRetroceder = u"Retroceder";
+constexpr QStringView PistaRetroceder = u"Eliminar caracter de la posición actual";
+constexpr QStringView TextoBorrarTodo = u"Borrar todo";
+constexpr QStringView TextoCopiar = u"Copiar nick adornado al portapapeles";
+constexpr QStringView PistaCopiar = u"Copiar el nick adornado al portapapeles";
 
 template <class Control>
 Control* Crear(QWidget* padre, const char* nombre)
@@ -64,13 +67,13 @@ Control* Crear(QWidget* padre, const char* nombre)
     return control;
 }
 
-QPushButton* CrearBoton(QWidget* padre, const char* nombre, const QString& texto, const QString& pista)
+QPushButton* CrearBoton(QWidget* padre, const char* nombre, QStringView texto, QStringView pista)
 {
     auto* boton = Crear<QPushButton>(padre, nombre);
-    boton->setText(texto);
-    boton->setToolTip(pista);
-    boton->setAccessibleName(texto);
-    boton->setAccessibleDescription(pista);
+    boton->setText(texto.toString());
+    boton->setToolTip(pista.toString());
+    boton->setAccessibleName(texto.toString());
+    boton->setAccessibleDescription(pista.toString());
     return boton;
 }
 
@@ -139,10 +142,11 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent)
     for (qsizetype i = 1; i < ordenDeTab.size(); ++i)
         setTabOrder(ordenDeTab[i - 1], ordenDeTab[i]);
 
-    // Enter presses the focused button (see eventFilter).
+    // Enter presses the focused button.
+    auto* introComoEspacio = new IntroComoEspacio(this);
     for (QPushButton* boton :
         {BtnRetroceder1, BtnBorrar1, BtnCopiar1, BtnRetroceder2, BtnBorrar2, BtnCrearAdorno, BtnCopiar2})
-        boton->installEventFilter(this);
+        boton->installEventFilter(introComoEspacio);
 
     FormCreate();
 
@@ -164,7 +168,7 @@ int TFrmPrincipal::Escalar(int longitud) const
 void TFrmPrincipal::CrearNickPersonalizado()
 {
     Label1 = Crear<QLabel>(GroupBox1, "Label1");
-    Label1->setText(QStringLiteral("Previsualización del adorno:"));
+    Label1->setText(TextoPrevisualizacion.toString());
     Colocar(Label1, this, {11, 21, 133, 13});
     AjustarAlTexto(Label1, Hacia::Derecha);
 
@@ -173,13 +177,11 @@ void TFrmPrincipal::CrearNickPersonalizado()
     Label1->setBuddy(MemoPrevAdorno1);
     Colocar(MemoPrevAdorno1, this, {11, 37, 285, 36});
 
-    const QString pistaRetroceder = QStringLiteral("Eliminar caracter de la posición actual");
-    BtnRetroceder1 = CrearBoton(GroupBox1, "BtnRetroceder1", QStringLiteral("Retroceder"), pistaRetroceder);
+    BtnRetroceder1 = CrearBoton(GroupBox1, "BtnRetroceder1", TextoRetroceder, PistaRetroceder);
     Colocar(BtnRetroceder1, this, {11, 77, 140, 18});
     connect(BtnRetroceder1, &QPushButton::clicked, this, &TFrmPrincipal::BtnRetroceder1Click);
 
-    BtnBorrar1 = CrearBoton(GroupBox1, "BtnBorrar1", QStringLiteral("Borrar todo"),
-                            QStringLiteral("Borrar todo el adorno"));
+    BtnBorrar1 = CrearBoton(GroupBox1, "BtnBorrar1", TextoBorrarTodo, QStringLiteral("Borrar todo el adorno"));
     Colocar(BtnBorrar1, this, {156, 77, 140, 18});
     connect(BtnBorrar1, &QPushButton::clicked, this, &TFrmPrincipal::BtnBorrar1Click);
 
@@ -199,9 +201,7 @@ void TFrmPrincipal::CrearNickPersonalizado()
     Colocar(ListBox4, this, {171, 99, 125, 134});
     connect(ListBox4, &ListaPaleta::Elegida, this, &TFrmPrincipal::ListBox4Click);
 
-    const QString copiar = QStringLiteral("Copiar nick adornado al portapapeles");
-    const QString pistaCopiar = QStringLiteral("Copiar el nick adornado al portapapeles");
-    BtnCopiar1 = CrearBoton(GroupBox1, "BtnCopiar1", copiar, pistaCopiar);
+    BtnCopiar1 = CrearBoton(GroupBox1, "BtnCopiar1", TextoCopiar, PistaCopiar);
     Colocar(BtnCopiar1, this, {11, 239, 285, 24});
     connect(BtnCopiar1, &QPushButton::clicked, this, &TFrmPrincipal::BtnCopiar1Click);
 }
@@ -219,18 +219,16 @@ void TFrmPrincipal::CrearNickRapido()
     Colocar(TxtNick, this, {11, 37, 285, 21});
     TxtNick->installEventFilter(this);
 
-    BtnRetroceder2 = CrearBoton(GroupBox2, "BtnRetroceder2", QStringLiteral("Retroceder"),
-                                QStringLiteral("Eliminar caracter de la posición actual"));
+    BtnRetroceder2 = CrearBoton(GroupBox2, "BtnRetroceder2", TextoRetroceder, PistaRetroceder);
     Colocar(BtnRetroceder2, this, {11, 62, 140, 18});
     connect(BtnRetroceder2, &QPushButton::clicked, this, &TFrmPrincipal::BtnRetroceder2Click);
 
-    BtnBorrar2 = CrearBoton(GroupBox2, "BtnBorrar2", QStringLiteral("Borrar todo"),
-                            QStringLiteral("Borrar todo el nick"));
+    BtnBorrar2 = CrearBoton(GroupBox2, "BtnBorrar2", TextoBorrarTodo, QStringLiteral("Borrar todo el nick"));
     Colocar(BtnBorrar2, this, {156, 62, 140, 18});
     connect(BtnBorrar2, &QPushButton::clicked, this, &TFrmPrincipal::BtnBorrar2Click);
 
     Label3 = Crear<QLabel>(GroupBox2, "Label3");
-    Label3->setText(QStringLiteral("Previsualización del adorno:"));
+    Label3->setText(TextoPrevisualizacion.toString());
     Colocar(Label3, this, {11, 84, 133, 13});
     AjustarAlTexto(Label3, Hacia::Derecha);
 
@@ -251,15 +249,9 @@ void TFrmPrincipal::CrearNickRapido()
     RadBtnTipo1->move(
         std::min(RadBtnTipo1->x(), RadBtnTipo2->x() - separacion - RadBtnTipo1->width()), RadBtnTipo1->y());
 
-    // The pair is one tab stop, at the checked button. Qt hands the tab stop to whichever button
-    // gets the focus, checked or not (a press released away from the button checks nothing), so
-    // it goes back to the checked one when the check changes and when the focus leaves the pair.
-    // Arrow keys move the check from one to the other.
-    for (QRadioButton* tipo : {RadBtnTipo1, RadBtnTipo2}) {
-        tipo->installEventFilter(this);
-        connect(tipo, &QRadioButton::toggled, this, &TFrmPrincipal::ParadaDeTabEnElMarcado);
-    }
+    // The pair is one tab stop, at the checked button; arrow keys move the check.
     RadBtnTipo1->setChecked(true);
+    new ParDeOpciones(RadBtnTipo1, RadBtnTipo2, this);
     connect(RadBtnTipo1, &QRadioButton::toggled, this, [this](bool marcado) {
         if (marcado)
             RadBtnTipo1Click();
@@ -280,8 +272,7 @@ void TFrmPrincipal::CrearNickRapido()
     Colocar(BtnCrearAdorno, this, {11, 126, 285, 18});
     connect(BtnCrearAdorno, &QPushButton::clicked, this, &TFrmPrincipal::BtnCrearAdornoClick);
 
-    BtnCopiar2 = CrearBoton(GroupBox2, "BtnCopiar2", QStringLiteral("Copiar nick adornado al portapapeles"),
-                            QStringLiteral("Copiar el nick adornado al portapapeles"));
+    BtnCopiar2 = CrearBoton(GroupBox2, "BtnCopiar2", TextoCopiar, PistaCopiar);
     Colocar(BtnCopiar2, this, {11, 150, 285, 24});
     connect(BtnCopiar2, &QPushButton::clicked, this, &TFrmPrincipal::BtnCopiar2Click);
 }
@@ -423,43 +414,8 @@ void TFrmPrincipal::BtnCopiar1Click()
 
 bool TFrmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == RadBtnTipo1 || watched == RadBtnTipo2))
-        ParadaDeTabEnElMarcado();
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const auto* tecla = static_cast<QKeyEvent*>(event);
-        // A focused push button takes Enter as it takes Space, where Qt leaves Enter to a dialog's
-        // default button and this window has none. The key goes on as Space: the button goes down
-        // on the press and clicks once on the release. Every release goes on, so that none leaves
-        // the button down.
-        if (EsIntro(tecla) && qobject_cast<QPushButton*>(watched)
-            && (event->type() == QEvent::KeyRelease || (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)) {
-            QKeyEvent espacio(tecla->type(), Qt::Key_Space, tecla->modifiers() & ~Qt::KeypadModifier,
-                QStringLiteral(" "), tecla->isAutoRepeat());
-            QCoreApplication::sendEvent(watched, &espacio);
-            return true;
-        }
-    }
-    if (event->type() == QEvent::KeyPress) {
-        const auto* tecla = static_cast<QKeyEvent*>(event);
-        if (watched == TxtNick)
-            return TxtNickKeyPress(tecla);
-        if (watched == RadBtnTipo1 || watched == RadBtnTipo2) {
-            switch (tecla->key()) {
-            case Qt::Key_Left:
-            case Qt::Key_Up:
-            case Qt::Key_Right:
-            case Qt::Key_Down: {
-                // With two buttons, the next one either way, round the group, is the other one.
-                QRadioButton* otro = watched == RadBtnTipo1 ? RadBtnTipo2 : RadBtnTipo1;
-                otro->setChecked(true);
-                otro->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-            default:
-                break;
-            }
-        }
-    }
+    if (watched == TxtNick && event->type() == QEvent::KeyPress)
+        return TxtNickKeyPress(static_cast<const QKeyEvent*>(event));
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -472,12 +428,6 @@ void TFrmPrincipal::changeEvent(QEvent* event)
         QMetaObject::invokeMethod(this, &QWidget::showNormal, Qt::QueuedConnection);
 }
 
-void TFrmPrincipal::ParadaDeTabEnElMarcado()
-{
-    for (QRadioButton* tipo : {RadBtnTipo1, RadBtnTipo2})
-        tipo->setFocusPolicy(tipo->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
 void TFrmPrincipal::MostrarPrevia(const QString& texto)
 {
     TxtPrevAdorno2->setText(texto);
@@ -487,16 +437,15 @@ void TFrmPrincipal::MostrarPrevia(const QString& texto)
 
 void InsertarElementoLista(QListWidget* lista)
 {
+    const QListWidgetItem* elegido = ElementoSeleccionado(lista);
+    if (!elegido)
+        return;
     MemoTexto* previa = FrmPrincipal->MemoPrevAdorno1;
-    for (int i = 0; i < lista->count(); ++i) {
-        if (!lista->item(i)->isSelected())
-            continue;
-        QTextCursor cursor = previa->textCursor();
-        cursor.insertText(lista->item(i)->text());
-        previa->setTextCursor(cursor);
-        // A pick is not something the preview's undo takes back: Qt would merge it with the typing
-        // around it into one step.
-        previa->document()->clearUndoRedoStacks();
-        previa->setFocus();
-    }
+    QTextCursor cursor = previa->textCursor();
+    cursor.insertText(elegido->text());
+    previa->setTextCursor(cursor);
+    // A pick is not something the preview's undo takes back: Qt would merge it with the typing
+    // around it into one step.
+    previa->document()->clearUndoRedoStacks();
+    previa->setFocus();
 }

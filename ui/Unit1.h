@@ -97,8 +97,6 @@ private:
     void CrearNickRapido();
     void CrearMenu();
     void MostrarPrevia(const QString& texto);
-    // The style pair's one tab stop goes to the checked button.
-    void ParadaDeTabEnElMarcado();
 
     Escala escala_;
 };

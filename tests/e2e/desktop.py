@@ -23,7 +23,9 @@ import pyatspi  # noqa: E402
 PROGRAM = os.environ["ORLAVETA_PROGRAM"]
 OUTPUT = os.environ["ORLAVETA_E2E_OUTPUT"]
 
-TITLE = "Orlaveta 1.0.4 (Build 2)"
+# The version the design gives the program, and the main window's title with it.
+VERSION = "1.0.4 (Build 2)"
+TITLE = f"Orlaveta {VERSION}"
 CUSTOM = "Nick personalizado"
 QUICK = "Nick rápido"
 
@@ -157,6 +159,22 @@ def wait_for(condition, what, timeout=WAIT):
             report += what_was_seen()
             raise AssertionError("\n".join(report)) from error
         time.sleep(0.02)
+
+
+def wait_for_value(read, expected, what, timeout=WAIT):
+    """Waits for read() to give `expected`, and returns it; giving up reports as wait_for does, and
+    what read() gave last."""
+    last = []
+
+    def matches():
+        last[:] = [read()]
+        return last[0] == expected
+
+    try:
+        wait_for(matches, f"{what} to be {_short(expected)}", timeout)
+    except AssertionError as gave_up:
+        raise AssertionError(f"{gave_up}\nlast seen: {_short(last[0]) if last else 'nothing'}") from None
+    return expected
 
 
 def last_read(what, output):

@@ -60,8 +60,9 @@ desktop_env=(env -i "PATH=$PATH" "HOME=$work/home" "XDG_RUNTIME_DIR=$work/runtim
              "PYTHONDONTWRITEBYTECODE=1" "PYTHONPATH=$here"
              # pyatspi still calls the old per-interface getters of Atspi.
              "PYTHONWARNINGS=ignore:Atspi.Accessible.get_:DeprecationWarning")
-# A sanitizer build keeps its options.
-for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+# A sanitizer build keeps its options, and every program on the desktop the fonts the tests choose
+# (the build tree's fontconfig configuration, which ctest sets).
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS FONTCONFIG_FILE; do
     [[ -z ${!variable:-} ]] || desktop_env+=("$variable=${!variable}")
 done
 

@@ -9,7 +9,7 @@ import pyatspi
 import desktop
 from desktop import Program, has_state, key, motif_hints, text_of, wait_for
 
-TEXTS = ["Orlaveta", "Versión 1.0.4 (Build 2)", "by Tolvaque", "Programa gratuito"]
+TEXTS = ["Orlaveta", f"Versión {desktop.VERSION}", "by Tolvaque", "Programa gratuito"]
 
 class AboutTest(unittest.TestCase):
     def setUp(self):

@@ -108,7 +108,9 @@ class ComposerTest(unittest.TestCase):
     def test_return_and_tab_never_go_into_the_preview(self):
         self.program.click(self.preview)
         desktop.type_text("ab")
+        wait_for(lambda: text_of(self.preview) == "ab", '"ab" typed into the preview')
         key("Return", "KP_Enter")
+        # Nothing to wait for: the keys must change nothing.
         time.sleep(0.3)
         self.assertEqual(text_of(self.preview), "ab")
         self.assertEqual(self.program.move_focus("Tab"), "BtnRetroceder1")

@@ -11,7 +11,7 @@ from typing import NamedTuple
 import pyatspi
 
 import desktop
-from desktop import Program, caret_of, clipboard, has_state, key, selection_of, text_of
+from desktop import Program, caret_of, clipboard, has_state, key, selection_of, text_of, wait_for_value
 
 # The entries of the fields' context menus (Qt's own, in Spanish) and their access keys.
 ACCESS_KEYS = {"Deshacer": "d", "Rehacer": "r"}
@@ -131,9 +131,9 @@ class KeyboardTest(unittest.TestCase):
             preview_before = text_of(program.control("TxtPrevAdorno2"))
             for step in row.actions:
                 self.step(step)
-            self.settle(lambda: self.state(row.field),
-                        (row.field, row.expect_text, row.expect_caret, row.expect_selection),
-                        "(focus, text, caret, selection)")
+            wait_for_value(lambda: self.state(row.field),
+                           (row.field, row.expect_text, row.expect_caret, row.expect_selection),
+                           "(focus, text, caret, selection)")
             preview = text_of(program.control("TxtPrevAdorno2"))
             if row.expect_preview == "":
                 self.assertEqual(preview, "")
@@ -142,7 +142,7 @@ class KeyboardTest(unittest.TestCase):
                 self.assertIn(" Pepe ", preview)
             if row.expect_clipboard is not None:
                 wanted = preview if row.expect_clipboard == "preview" else row.expect_clipboard
-                self.settle(clipboard, wanted, "the clipboard")
+                wait_for_value(clipboard, wanted, "the clipboard")
 
     def test_table(self):
         for row in ROWS:
@@ -155,19 +155,6 @@ class KeyboardTest(unittest.TestCase):
         control = self.program.control(field)
         return (self.program.focused(), text_of(control), caret_of(control), selection_of(control))
 
-    def settle(self, read, expected, what, timeout=5.0):
-        """Waits for read() to give `expected`; on giving up says what it saw last, after how long,
-        and what the program wrote."""
-        start = time.monotonic()
-        while True:
-            seen = read()
-            if seen == expected:
-                return seen
-            if time.monotonic() - start > timeout:
-                self.fail(f"gave up after {timeout} s waiting for {what} to be {expected!r}; last saw {seen!r}\n"
-                          f"program output: {self.program.log()[-2000:]!r}")
-            time.sleep(0.02)
-
     def showing(self, role, name):
         return [a for a in self.program.find_all(role, name) if has_state(a, pyatspi.STATE_SHOWING)]
 
@@ -179,16 +166,16 @@ class KeyboardTest(unittest.TestCase):
         if kind == "type":
             field, text = args
             program.click(program.control(field))
-            self.settle(program.focused, field, "the focus in the field clicked")
+            wait_for_value(program.focused, field, "the focus in the field clicked")
             if text:
                 desktop.type_text(text)
-                self.settle(lambda: text_of(program.control(field)), text, f"{text!r} typed")
+                wait_for_value(lambda: text_of(program.control(field)), text, f"{text!r} typed")
         elif kind == "key":
             key(*args)
         elif kind == "click":
             program.click(program.control(args[0]))
         elif kind == "preview made":
-            self.settle(lambda: bool(text_of(program.control("TxtPrevAdorno2"))), True, "a decorated nick")
+            wait_for_value(lambda: bool(text_of(program.control("TxtPrevAdorno2"))), True, "a decorated nick")
         elif kind == "focus" or kind == "tab to":
             # Tab round the window until the control has the focus.
             for _ in range(len(desktop.CONTROLS)):
@@ -197,33 +184,33 @@ class KeyboardTest(unittest.TestCase):
                 program.move_focus("Tab")
             self.assertEqual(program.focused(), args[0])
         elif kind == "focused":
-            self.settle(program.focused, args[0], "the focus")
+            wait_for_value(program.focused, args[0], "the focus")
         elif kind == "menu shown":
-            self.settle(lambda: len(self.showing("menu item", args[0])), 1, f"the menu with {args[0]!r}")
+            wait_for_value(lambda: len(self.showing("menu item", args[0])), 1, f"the menu with {args[0]!r}")
         elif kind == "menu hidden":
-            self.settle(lambda: len(self.showing("menu item", args[0])), 0, f"the menu with {args[0]!r} to close")
+            wait_for_value(lambda: len(self.showing("menu item", args[0])), 0, f"the menu with {args[0]!r} to close")
         elif kind == "click menu":
             program.click(program.find("menu item", args[0], root=program.frame))
         elif kind == "click item":
             program.click(self.showing("menu item", args[0])[0])
         elif kind == "box":
-            self.settle(lambda: program.top_level(args[0]) is not None, True, f"the {args[0]}")
+            wait_for_value(lambda: program.top_level(args[0]) is not None, True, f"the {args[0]}")
             box = program.top_level(args[0])
             button = program.find("push button", "Aceptar", root=box)
-            self.settle(lambda: has_state(button, pyatspi.STATE_FOCUSED), True, "the focus on Aceptar")
+            wait_for_value(lambda: has_state(button, pyatspi.STATE_FOCUSED), True, "the focus on Aceptar")
         elif kind == "click in box":
             program.click(program.find("push button", args[1], root=program.top_level(args[0])))
         elif kind == "box closed":
-            self.settle(lambda: program.top_level(args[0]) is None, True, f"the {args[0]} to close")
-            self.settle(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), True, "the main window active")
+            wait_for_value(lambda: program.top_level(args[0]) is None, True, f"the {args[0]} to close")
+            wait_for_value(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), True, "the main window active")
         elif kind == "other window":
             other = Program(name=f"other-{time.monotonic_ns()}")
             self.addCleanup(other.kill)
-            self.settle(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), False, "the other window in front")
+            wait_for_value(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), False, "the other window in front")
         elif kind == "active":
-            self.settle(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), True, "the main window active")
+            wait_for_value(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), True, "the main window active")
         elif kind == "expect":
-            self.settle(lambda: self.state(self.field), (self.field, *args), "(focus, text, caret, selection)")
+            wait_for_value(lambda: self.state(self.field), (self.field, *args), "(focus, text, caret, selection)")
         elif kind == "context menu":
             # The field's own menu, opened by a right click or by the Menu key (Qt 6.4 does not show
             # it on the accessibility bus: it is seen as a new window of the program); the entry's
@@ -234,9 +221,9 @@ class KeyboardTest(unittest.TestCase):
                 self._right_click(self.field)
             else:
                 key(opener)
-            self.settle(lambda: len(self.windows()) > len(before), True, "the context menu to open")
+            wait_for_value(lambda: len(self.windows()) > len(before), True, "the context menu to open")
             key(ACCESS_KEYS[entry])
-            self.settle(lambda: self.windows() == before, True, "the context menu to close")
+            wait_for_value(lambda: self.windows() == before, True, "the context menu to close")
         else:
             raise AssertionError(f"unknown step {step!r}")
 

@@ -100,8 +100,12 @@ class QuickNickTest(unittest.TestCase):
         self.enter_nick("Pepe")
         seen = set()
         for _ in range(6):
+            # "Crear adorno" gives the focus back to the nick once the preview holds the new draw:
+            # the focus is moved off the nick first, so that its return says the press was handled.
+            key("Tab")
+            wait_for(lambda: self.program.focused() != "TxtNick", "the focus to leave the nick")
             self.click("BtnCrearAdorno")
-            time.sleep(0.25)
+            wait_for(lambda: self.program.focused() == "TxtNick", '"Crear adorno" to give the focus back to the nick')
             seen.add(text_of(self.preview))
         # Six draws of one pair among fifty are all the same once in 50**5.
         self.assertGreater(len(seen), 1, seen)

@@ -18,6 +18,8 @@
 #include "Campos.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -128,14 +130,6 @@ QString Corto(const QString& texto)
     if (texto.size() > limite)
         corto += u"... (%1 units)"_s.arg(texto.size());
     return corto;
-}
-
-QString U(std::initializer_list<char16_t> unidades)
-{
-    QString texto;
-    for (const char16_t u : unidades)
-        texto += QChar(u);
-    return texto;
 }
 
 // ---------------------------------------------------------------------------------------------

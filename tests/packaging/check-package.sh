@@ -7,6 +7,7 @@ set -euo pipefail
 build=$(readlink -f "${1:?usage: $0 BUILD_DIR}")
 id=io.github.orlaveta.Orlaveta
 version=1.0.4.2
+released=2026-12-18
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -53,12 +54,16 @@ pages=("$root/usr/share/man/man1/orlaveta.1.gz" "$root/usr/share/man/es/man1/orl
 changelog=$root/usr/share/doc/orlaveta/changelog.gz
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
 grep -qF "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
-grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
+grep -qF "<release version=\"$version\" date=\"$released\"" "$metainfo" \
+    || fail "the metainfo's release is not $version of $released: $(grep -m1 '<release ' "$metainfo")"
 for page in "${pages[@]}"; do
-    zgrep -qF ".TH ORLAVETA 1 \"2026-12-18\" \"Orlaveta $version\"" "$page" || fail "${page#"$root"}: $(zgrep -m1 '^\.TH' "$page")"
+    zgrep -qF ".TH ORLAVETA 1 \"$released\" \"Orlaveta $version\"" "$page" || fail "${page#"$root"}: $(zgrep -m1 '^\.TH' "$page")"
 done
 first=$(zcat "$changelog" | head -1) || true
 [[ $first == "orlaveta ($version) "* ]] || fail "the changelog's last entry: $first"
+trailer=$(zcat "$changelog" | grep -m1 '^ -- ') || true
+[[ $trailer == *"  $(LC_ALL=C date -d "$released" '+%a, %d %b %Y') "* ]] \
+    || fail "the changelog's last entry is not dated $released: $trailer"
 
 echo "desktop-file-validate:"
 report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) || fail "desktop-file-validate"

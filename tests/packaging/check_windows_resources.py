@@ -17,16 +17,19 @@ import xml.etree.ElementTree as ET
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 
+# The version the design gives the program, as the Windows resources write it.
+VERSION = "1.0.4.2"
+
 STRINGS_EXPECTED = [
     ("CompanyName", "by Tolvaque"),
     ("FileDescription", "Orlaveta"),
-    ("FileVersion", "1.0.4.2"),
+    ("FileVersion", VERSION),
     ("InternalName", ""),
     ("LegalCopyright", ""),
     ("LegalTrademarks", ""),
     ("OriginalFilename", ""),
     ("ProductName", "Orlaveta"),
-    ("ProductVersion", "1.0.4.2"),
+    ("ProductVersion", VERSION),
     ("Comments", "by Tolvaque"),
 ]
 
@@ -119,7 +122,7 @@ def check_manifest(body):
     root = ET.fromstring(body)
     identity = root.find("asm:assemblyIdentity", ns)
     check(identity is not None and identity.attrib == {
-        "type": "win32", "name": "Orlaveta", "version": "1.0.4.2", "processorArchitecture": "*"},
+        "type": "win32", "name": "Orlaveta", "version": VERSION, "processorArchitecture": "*"},
         f"manifest identity {identity.attrib if identity is not None else None}")
     dependencies = root.findall("asm:dependency/asm:dependentAssembly/asm:assemblyIdentity", ns)
     check(len(dependencies) == 1, f"{len(dependencies)} dependencies")

@@ -11,7 +11,7 @@ trace:
 
 - no file is opened for writing, created, truncated, renamed or removed, except in the caches that
   fontconfig and Qt manage themselves: fontconfig's font cache (~/.cache/fontconfig, or the system's
-  /var/cache/fontconfig when it may write there), Qt's runtime directory ($XDG_RUNTIME_DIR, which
+  /var/cache/fontconfig when it may write there, or the one that FONTCONFIG_FILE names), Qt's runtime directory ($XDG_RUNTIME_DIR, which
   Qt creates when it is missing) and Qt's graphics pipeline cache (~/.cache/qtshadercache-*);
 - no socket is opened but Unix sockets connected to the X display and to the D-Bus session bus;
 - the keeper connects to the X display alone and opens no file but the libraries it is linked with.
@@ -86,9 +86,13 @@ class Desktop:
         self.display = ":" + number
 
     def env(self):
-        return {"PATH": os.environ["PATH"], "HOME": os.path.join(self.work, "home"),
-                "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"), "LANG": "C.UTF-8",
-                "DISPLAY": self.display}
+        env = {"PATH": os.environ["PATH"], "HOME": os.path.join(self.work, "home"),
+               "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"), "LANG": "C.UTF-8",
+               "DISPLAY": self.display}
+        # The fonts the tests choose (ctest sets it), with its cache in the build tree.
+        if "FONTCONFIG_FILE" in os.environ:
+            env["FONTCONFIG_FILE"] = os.environ["FONTCONFIG_FILE"]
+        return env
 
     def run(self, *command):
         return subprocess.run(command, env=self.env(), check=True, capture_output=True, text=True).stdout
@@ -163,8 +167,18 @@ def drive(desktop, session):
                            'to end after another program copied') from None
 
 
+def fontconfig_caches():
+    """The cache directories that the configuration FONTCONFIG_FILE names, if one is set."""
+    if "FONTCONFIG_FILE" not in os.environ:
+        return []
+    with open(os.environ["FONTCONFIG_FILE"], encoding="utf-8") as configuration:
+        return [directory.strip() for directory in
+                re.findall(r"<cachedir>([^<]+)</cachedir>", configuration.read())]
+
+
 def check_trace(trace, home, runtime, bus_path):
     allowed_prefixes = [os.path.join(home, ".cache", "fontconfig") + "/", "/var/cache/fontconfig/", runtime + "/"]
+    allowed_prefixes += [directory.rstrip("/") + "/" for directory in fontconfig_caches()]
     allowed_patterns = [re.compile(re.escape(os.path.join(home, ".cache", "qtshadercache-")))]
 
     def allowed(path):

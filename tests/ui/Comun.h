@@ -1,18 +1,100 @@
 #pragma once
 
-// What several widget tests share: typing as a user types, a field's selection as one value, and
-// Qt's own texts in Spanish, loaded as the program loads them.
+// What the widget tests (and the monkey) share: typing as a user types, a field's selection as one
+// value, Qt's own texts in Spanish loaded as the program loads them, with the test's main(), a box
+// watched while it is open, the main window shown and active, and the version the design gives.
 
 #include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMetaType>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
+
+#include <functional>
+#include <initializer_list>
+
+// The version the design gives the program, as the window's title and the About box show it.
+inline const QString VersionEsperada = QStringLiteral("1.0.4 (Build 2)");
+
+// A text from its UTF-16 units, lone surrogates included.
+inline QString U(std::initializer_list<char16_t> unidades)
+{
+    QString texto;
+    for (const char16_t u : unidades)
+        texto += QChar(u);
+    return texto;
+}
+
+// The design's rectangles are for a font whose line is 13 pixels high.
+inline int Escalado(const QWidget* ventana, int longitud)
+{
+    return qRound(longitud * QFontMetrics(ventana->font()).height() / 13.0);
+}
+
+// The row of a list's one selected entry: -1 when none is selected, -2 when several are.
+inline int FilaSeleccionada(const QListWidget* lista)
+{
+    const QList<QListWidgetItem*> elegidos = lista->selectedItems();
+    return elegidos.size() == 1 ? lista->row(elegidos.first()) : elegidos.isEmpty() ? -1 : -2;
+}
+
+// How ConLaCaja treats the boxes that come up: the first only or every one, and whether it brings a
+// box to the front (the offscreen platform leaves that to the program when a popup menu has just
+// closed) or waits for the program to.
+enum class Cajas { Primera, Todas };
+enum class AlFrente { Traer, Esperar };
+
+// Runs `abrir`; the modal dialog that comes up meanwhile (a message box, the About box) is handed,
+// once it is the active window, to `mientras`, and then closed if still open. One that is not
+// active within 5 s is handed over all the same, so that the test fails instead of hanging. True
+// when a box came up and each one was the active window when handed over.
+inline bool ConLaCaja(const std::function<void()>& abrir, const std::function<void(QDialog*)>& mientras,
+    Cajas cuales = Cajas::Primera, AlFrente alFrente = AlFrente::Traer)
+{
+    const bool todas = cuales == Cajas::Todas;
+    bool vista = false;
+    bool activas = true;
+    bool dentro = false;
+    int esperas = 0;
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* caja = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dentro || !caja || !caja->isVisible())
+            return;
+        if (QApplication::activeWindow() != caja && ++esperas < 500) {
+            if (alFrente == AlFrente::Traer)
+                caja->activateWindow();
+            return;
+        }
+        esperas = 0;
+        if (!todas)
+            vigia.stop();
+        vista = true;
+        activas = activas && QApplication::activeWindow() == caja;
+        dentro = true;
+        mientras(caja);
+        dentro = false;
+        if (caja->isVisible())
+            caja->done(-1);
+    });
+    vigia.start();
+    abrir();
+    vigia.stop();
+    return vista && activas;
+}
+
+// Qt's Spanish translation, loaded by the test's main() (ORLAVETA_TEST_MAIN).
+inline bool TraduccionCargada = false;
 
 // Types a text into a widget: plain ASCII key by key, everything else the way an input method
 // delivers it, one committed character at a time.
@@ -74,3 +156,30 @@ inline bool CargarTraduccionDeQt()
     QCoreApplication::installTranslator(traductor);
     return true;
 }
+
+// What a test that drives the main window needs first: Qt's Spanish texts, and windows that are
+// deleted, never closed, with nothing of that ending the program.
+inline void PrepararVentanas()
+{
+    QVERIFY2(TraduccionCargada, "Qt's Spanish translation (qtbase_es) was not found");
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+// A window shown and active, as a user finds it.
+inline void MostrarActiva(QWidget* ventana)
+{
+    ventana->show();
+    ventana->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ventana));
+}
+
+// A widget test's main(): QTEST_MAIN's, with Qt's Spanish texts loaded first, as the program does.
+#define ORLAVETA_TEST_MAIN(Prueba)                                                                                     \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        QApplication aplicacion(argc, argv);                                                                           \
+        TraduccionCargada = CargarTraduccionDeQt();                                                                    \
+        Prueba prueba;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&prueba, argc, argv);                                                                      \
+    }

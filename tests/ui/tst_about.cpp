@@ -5,6 +5,8 @@
 #include "Campos.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,12 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The design's rectangles are for a font whose line is 13 pixels high.
-int Escalado(const QWidget* ventana, int longitud)
-{
-    return qRound(longitud * QFontMetrics(ventana->font()).height() / 13.0);
-}
 
 enum class Cierre { Intro, IntroNumerico, Espacio, Clic, BotonCerrar };
 
@@ -103,17 +99,16 @@ void TstAbout::cleanup()
 
 void TstAbout::ConLaCajaAbierta(const std::function<void()>& mientras)
 {
-    bool abierta = false;
-    QTimer::singleShot(0, this, [&] {
-        // Not qWaitForWindowActive: a dialog counts as active while its main window is.
-        abierta = QTest::qWaitFor([this] { return QApplication::activeWindow() == caja_.get(); });
-        if (abierta)
-            mientras();
-        if (caja_->isVisible())
-            caja_->done(-1);
-    });
-    ventana_->Acercade1->trigger();
-    QVERIFY2(abierta, "the About box did not open");
+    // Not qWaitForWindowActive: a dialog counts as active while its main window is.
+    bool esLaCaja = false;
+    const bool abierta = ConLaCaja([this] { ventana_->Acercade1->trigger(); },
+        [&](QDialog* caja) {
+            esLaCaja = caja == caja_.get();
+            if (esLaCaja)
+                mientras();
+        },
+        Cajas::Primera, AlFrente::Esperar);
+    QVERIFY2(abierta && esLaCaja, "the About box did not open");
     QVERIFY(!caja_->isVisible());
 }
 
@@ -136,7 +131,7 @@ void TstAbout::textos_data()
     QTest::addColumn<QString>("texto");
     QTest::newRow("título") << u"AboutBox"_s << u"Orlaveta"_s;
     QTest::newRow("nombre") << u"LblAppName"_s << u"Orlaveta"_s;
-    QTest::newRow("versión") << u"LblAppVersion"_s << u"Versión 1.0.4 (Build 2)"_s;
+    QTest::newRow("versión") << u"LblAppVersion"_s << u"Versión "_s + VersionEsperada;
     QTest::newRow("autor") << u"LblAppAuthor"_s << u"by Tolvaque"_s;
     QTest::newRow("comentario") << u"LblAppComments"_s << u"Programa gratuito"_s;
     QTest::newRow("botón") << u"OKButton"_s << u"Aceptar"_s;
@@ -420,7 +415,7 @@ void TstAbout::cadaVezLosMismosTextos()
         ConLaCajaAbierta([this] {
             QCOMPARE(caja_->windowTitle(), u"Orlaveta"_s);
             QCOMPARE(caja_->LblAppName->text(), u"Orlaveta"_s);
-            QCOMPARE(caja_->LblAppVersion->text(), u"Versión 1.0.4 (Build 2)"_s);
+            QCOMPARE(caja_->LblAppVersion->text(), u"Versión "_s + VersionEsperada);
             QCOMPARE(caja_->LblAppAuthor->text(), u"by Tolvaque"_s);
             QCOMPARE(caja_->LblAppComments->text(), u"Programa gratuito"_s);
             QTest::keyClick(caja_->OKButton, Qt::Key_Return);

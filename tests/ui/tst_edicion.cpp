@@ -3,6 +3,8 @@
 // afterwards, the lists, the preview, the system clipboard, and the fields' own undo and redo.
 
 #include "Campos.h"
+#include "Texto.h"
+#include "Unicode.h"
 #include "Unit1.h"
 
 #include "Comun.h"
@@ -28,8 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool TraduccionCargada = false;
 
 // The field a step works on: the quick nick's TxtNick (the copy takes the quick preview) or the
 // composer's MemoPrevAdorno1.
@@ -60,6 +60,8 @@ private slots:
 
     void pasos_data();
     void pasos();
+    void retrocederComoLaRegla_data();
+    void retrocederComoLaRegla();
     void deshacerYRehacer_data();
     void deshacerYRehacer();
 
@@ -88,39 +90,17 @@ void PonerPortapapeles(const QString& texto)
         QGuiApplication::clipboard()->setText(texto);
 }
 
-// Runs `accion`; a message box that comes up meanwhile is closed with a click on its button.
-void CerrandoAvisos(const std::function<void()>& accion)
-{
-    QTimer vigia;
-    vigia.setInterval(10);
-    QObject::connect(&vigia, &QTimer::timeout, [] {
-        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (caja && caja->isVisible() && !caja->buttons().isEmpty())
-            QTest::mouseClick(caja->buttons().first(), Qt::LeftButton);
-    });
-    vigia.start();
-    accion();
-}
-
-int FilaSeleccionada(const QListWidget* lista)
-{
-    const QList<QListWidgetItem*> elegidos = lista->selectedItems();
-    return elegidos.size() == 1 ? lista->row(elegidos.first()) : elegidos.isEmpty() ? -1 : -2;
-}
-
 } // namespace
 
 void TstEdicion::initTestCase()
 {
-    QVERIFY2(TraduccionCargada, "Qt's Spanish translation (qtbase_es) was not found");
+    PrepararVentanas();
 }
 
 void TstEdicion::init()
 {
     ventana_ = std::make_unique<TFrmPrincipal>();
-    ventana_->show();
-    ventana_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    MostrarActiva(ventana_.get());
     ventana_->Sorteo = [] { return std::size_t {3}; };
 }
 
@@ -184,7 +164,14 @@ Seleccion TstEdicion::SeleccionDe(Campo campo) const
 
 void TstEdicion::CrearAdorno()
 {
-    CerrandoAvisos([this] { QTest::mouseClick(ventana_->BtnCrearAdorno, Qt::LeftButton); });
+    // Every message box that comes up meanwhile is closed with a click on its button.
+    ConLaCaja([this] { QTest::mouseClick(ventana_->BtnCrearAdorno, Qt::LeftButton); },
+        [](QDialog* caja) {
+            const auto* aviso = qobject_cast<QMessageBox*>(caja);
+            if (aviso && !aviso->buttons().isEmpty())
+                QTest::mouseClick(aviso->buttons().first(), Qt::LeftButton);
+        },
+        Cajas::Todas);
     // The window system would give the window the focus back as the box closes; offscreen nobody does.
     if (!ventana_->isActiveWindow()) {
         ventana_->activateWindow();
@@ -353,6 +340,47 @@ void TstEdicion::pasos()
         QVERIFY(!contenido->hasHtml());
 }
 
+void TstEdicion::retrocederComoLaRegla_data()
+{
+    QTest::addColumn<Campo>("campo");
+    QTest::addColumn<QString>("texto");
+    // Pairs side by side, at either end, after a combining mark, and in the composer on both sides
+    // of line breaks.
+    const QString nick = u"\U0001F600a\u0301\U0001F601\U0001F602b\U0001F603"_s;
+    QTest::newRow("nick") << Campo::Nick << nick;
+    QTest::newRow("previa") << Campo::Memo << nick;
+    QTest::newRow("previa de varias líneas") << Campo::Memo << u"\U0001F600\n\U0001F601\n\nx\U0001F602\n"_s;
+}
+
+// "Retroceder" at every caret of the text does what the rule on whole characters says: the text
+// that is left, and the caret where the rule puts it.
+void TstEdicion::retrocederComoLaRegla()
+{
+    QFETCH(Campo, campo);
+    QFETCH(QString, texto);
+
+    const orlaveta::Texto caracteres = ATexto(texto);
+    for (std::size_t k = 0; k <= caracteres.size(); ++k) {
+        if (campo == Campo::Nick)
+            ventana_->TxtNick->setText(texto);
+        else
+            ventana_->MemoPrevAdorno1->setPlainText(texto);
+        const int cursor = static_cast<int>(UnidadesHasta(texto, k));
+        Seleccionar(campo, {cursor, cursor});
+        QTest::mouseClick(Boton(campo, Paso::Retroceder), Qt::LeftButton);
+
+        const orlaveta::TextoConCursor regla = orlaveta::BorrarAntesDelCursor(caracteres, k);
+        const QString queda = AQString(regla.texto);
+        const int donde = static_cast<int>(UnidadesHasta(queda, regla.cursor));
+        QVERIFY2(Texto(campo) == queda && SeleccionDe(campo) == (Seleccion {donde, donde}),
+            qPrintable(u"caret at %1: \"%2\" with the caret at %3, where the rule gives \"%4\" and %5"_s.arg(cursor)
+                           .arg(Texto(campo))
+                           .arg(SeleccionDe(campo).cursor)
+                           .arg(queda)
+                           .arg(donde)));
+    }
+}
+
 void TstEdicion::deshacerYRehacer_data()
 {
     QTest::addColumn<Campo>("campo");
@@ -437,13 +465,6 @@ void TstEdicion::deshacerYRehacer()
     QCOMPARE(QApplication::focusWidget(), Control(campo));
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication aplicacion(argc, argv);
-    TraduccionCargada = CargarTraduccionDeQt();
-    TstEdicion prueba;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&prueba, argc, argv);
-}
+ORLAVETA_TEST_MAIN(TstEdicion)
 
 #include "tst_edicion.moc"

@@ -6,6 +6,8 @@
 #include "Campos.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
@@ -28,14 +30,6 @@ enum class Paso { Derecha, Izquierda, Fin, Supr, Retroceso, MayusDerecha, Escrib
 constexpr std::size_t Par = 3;
 const QString Izquierda = u"¨°o.O "_s;
 const QString Derecha = u" O.o°¨"_s;
-
-QString U(std::initializer_list<char16_t> unidades)
-{
-    QString texto;
-    for (const char16_t u : unidades)
-        texto += QChar(u);
-    return texto;
-}
 
 // The UTF-16 length of each character of `texto`, in order.
 QList<qsizetype> Caracteres(QStringView texto)
@@ -177,6 +171,7 @@ void TstEntradas::copiaCompleta_data()
     const QString emoji = u"a😀b🎉👍🏽"_s;
     const QString combinantes = u"e\u0301o\u0308\u0323n\u0303"_s;
     const QString rtl = u"שָׁלוֹם abc مرحبا\u200F!"_s;
+    const QString larga = u"Una línea de más de dieciséis caracteres"_s;
     struct Fila {
         const char* nombre;
         QString entrada;
@@ -201,6 +196,10 @@ void TstEntradas::copiaCompleta_data()
         {"U+2028", u"uno\u2028dos"_s, u"unodos"_s, u"uno\ndos"_s, u"uno"_s, u"uno\ndos"_s},
         {"U+2029", u"uno\u2029dos"_s, u"unodos"_s, u"uno\ndos"_s, u"uno"_s, u"uno\ndos"_s},
         {"salto al principio", u"\nuno"_s, u"uno"_s, u"uno"_s, u""_s, u"\nuno"_s},
+        // Both separators far into a long text as well as near its end.
+        {"separadores en un texto largo", larga + u"\u2028"_s + larga + u"\u2029"_s + larga + u"\u2028fin"_s,
+            larga + larga + larga + u"fin"_s, larga + u"\n"_s + larga + u"\n"_s + larga + u"\nfin"_s, larga,
+            larga + u"\n"_s + larga + u"\n"_s + larga + u"\nfin"_s},
     };
     for (const Fila& fila : filas) {
         QTest::addRow("nick tecleado: %s", fila.nombre)

@@ -37,14 +37,20 @@ void TstEscalas::parDeEstilos_data()
     // Tahoma's place: lines of 13 to 16 pixels, so scales from 1 to about 1.23, and captions from
     // as narrow as the design's to several pixels wider.
     QTest::addColumn<QString>("fuente");
+    // The least width of each button, where it is known apart from the window's own scale.
+    QTest::addColumn<int>("alMenos");
     for (const char* fuente :
         {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Nimbus Sans", "C059", "URW Bookman", "P052"})
-        QTest::newRow(fuente) << QString::fromLatin1(fuente);
+        QTest::newRow(fuente) << QString::fromLatin1(fuente) << 0;
+    // Debian's usual stand-in for Tahoma (fonts-noto-core): a 15-pixel line, a scale of 15/13, and
+    // captions narrower than the design's 51 pixels at that scale, 59.
+    QTest::newRow("Noto Sans") << u"Noto Sans"_s << 59;
 }
 
 void TstEscalas::parDeEstilos()
 {
     QFETCH(QString, fuente);
+    QFETCH(int, alMenos);
     QFont::insertSubstitution(u"Tahoma"_s, fuente);
     auto ventana = std::make_unique<TFrmPrincipal>();
     ventana->show();
@@ -60,7 +66,9 @@ void TstEscalas::parDeEstilos()
         QCOMPARE(boton->parentWidget(), ventana->GroupBox2);
         QCOMPARE(r.top(), e(82));
         QCOMPARE(r.height(), e(17));
-        QVERIFY2(r.width() >= e(51), qPrintable(cual));
+        // Never narrower than the design, whatever the caption.
+        QVERIFY2(r.width() >= e(51) && r.width() >= alMenos,
+            qPrintable(u"%1: %2 wide, the design's width at this scale %3"_s.arg(cual).arg(r.width()).arg(e(51))));
         QVERIFY2(r.width() >= boton->sizeHint().width(),
             qPrintable(u"%1: %2 wide for a caption of %3"_s.arg(cual).arg(r.width()).arg(boton->sizeHint().width())));
         // The caption and its focus frame lie inside the button.

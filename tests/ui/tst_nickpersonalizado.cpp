@@ -5,6 +5,8 @@
 #include "Paletas.h"
 #include "Unit1.h"
 
+#include "Comun.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
@@ -91,12 +93,6 @@ private:
 };
 
 namespace {
-
-int FilaSeleccionada(const QListWidget* lista)
-{
-    const QList<QListWidgetItem*> elegidos = lista->selectedItems();
-    return elegidos.size() == 1 ? lista->row(elegidos.first()) : elegidos.isEmpty() ? -1 : -2;
-}
 
 // The list's entries as whole characters, to be compared with the palette in core/.
 QList<orlaveta::Texto> Entradas(const QListWidget* lista)

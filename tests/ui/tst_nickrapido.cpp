@@ -26,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool TraduccionCargada = false;
-
 // The button after which cursorTrasPulsar looks at the caret.
 enum class Boton { CrearAdorno, Copiar };
 
@@ -36,16 +34,6 @@ enum class Boton { CrearAdorno, Copiar };
 enum class PasoDeEstilo { ClicTipo1, ClicTipo2, Flecha, Tab, PulsarTipo1YSoltarFuera, PulsarTipo2YSoltarFuera };
 
 const QString TextoDelAviso = u"Se requiere como mínimo 2 caracteres en el campo Nick "_s;
-
-
-QString Repetido(const QString& trozo, int veces)
-{
-    QString texto;
-    texto.reserve(trozo.size() * veces);
-    for (int i = 0; i < veces; ++i)
-        texto += trozo;
-    return texto;
-}
 
 // What a warning box showed, seen from outside while the handler waits in it.
 struct Aviso {
@@ -64,13 +52,10 @@ struct Aviso {
 Aviso VigilarAviso(const std::function<void()>& accion)
 {
     Aviso aviso;
-    QTimer vigia;
-    vigia.setInterval(10);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!caja || !caja->isVisible())
+    ConLaCaja(accion, [&](QDialog* dialogo) {
+        auto* caja = qobject_cast<QMessageBox*>(dialogo);
+        if (!caja)
             return;
-        vigia.stop();
         aviso.visto = true;
         aviso.icono = caja->icon();
         aviso.titulo = caja->windowTitle();
@@ -83,12 +68,7 @@ Aviso VigilarAviso(const std::function<void()>& accion)
             aviso.botones << boton->text();
         if (!botones.isEmpty())
             QTest::mouseClick(botones.first(), Qt::LeftButton);
-        if (caja->isVisible())
-            caja->reject();
     });
-    vigia.start();
-    accion();
-    vigia.stop();
     return aviso;
 }
 
@@ -146,18 +126,14 @@ private:
 
 void TstNickRapido::initTestCase()
 {
-    QVERIFY2(TraduccionCargada, "Qt's Spanish translation (qtbase_es) was not found");
-    // The windows of one test are deleted, never closed; nothing here ends the program.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    PrepararVentanas();
 }
 
 void TstNickRapido::init()
 {
     ventana_ = std::make_unique<TFrmPrincipal>();
     QCOMPARE(FrmPrincipal, ventana_.get());
-    ventana_->show();
-    ventana_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    MostrarActiva(ventana_.get());
 }
 
 void TstNickRapido::cleanup()
@@ -760,7 +736,7 @@ void TstNickRapido::nickLargo()
 {
     QFETCH(int, tipo);
 
-    const QString nick = Repetido(u"Pep😀"_s, 25000);
+    const QString nick = u"Pep😀"_s.repeated(25000);
     QCOMPARE(CaracteresHasta(nick, nick.size()), std::size_t {100000});
     if (tipo == 2)
         ElegirTipo(2);
@@ -773,7 +749,7 @@ void TstNickRapido::nickLargo()
     Sortear(3);
     Pulsar(ventana_->BtnCrearAdorno);
     const QString esperado
-        = tipo == 1 ? u"¨°o.O "_s + nick + u" O.o°¨"_s : u"¨°ó.Ø "_s + Repetido(u"þèÞ😀"_s, 25000) + u" Ø.ó°¨"_s;
+        = tipo == 1 ? u"¨°o.O "_s + nick + u" O.o°¨"_s : u"¨°ó.Ø "_s + u"þèÞ😀"_s.repeated(25000) + u" Ø.ó°¨"_s;
     QCOMPARE(ventana_->TxtPrevAdorno2->text().size(), esperado.size());
     QVERIFY(ventana_->TxtPrevAdorno2->text() == esperado);
 
@@ -835,13 +811,6 @@ void TstNickRapido::sorteoEnCadaPulsacion()
     QVERIFY(vistos.size() >= 2);
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication aplicacion(argc, argv);
-    TraduccionCargada = CargarTraduccionDeQt();
-    TstNickRapido prueba;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&prueba, argc, argv);
-}
+ORLAVETA_TEST_MAIN(TstNickRapido)
 
 #include "tst_nickrapido.moc"

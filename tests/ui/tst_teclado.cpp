@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool TraduccionCargada = false;
-
 enum class Campo { Nick, Memo };
 
 // A trip away from a field and back: through a menu, a modal box or another window, opened by the
@@ -78,7 +76,6 @@ private:
     static void Tecla(Qt::Key tecla, Qt::KeyboardModifiers modificadores = {});
     // Runs `abrir`, which opens a modal box (the About box or the warning), and closes the box
     // meanwhile with `cerrar`, given the box; gives whether the box was seen.
-    bool ConUnaCaja(const std::function<void()>& abrir, const std::function<void(QDialog*)>& cerrar);
     // What the window system does when a box closes or another window goes: this window comes to
     // the front again. The offscreen platform does not.
     void VolverALaVentana();
@@ -92,8 +89,7 @@ private:
 
 void TstTeclado::initTestCase()
 {
-    QVERIFY2(TraduccionCargada, "Qt's Spanish translation (qtbase_es) was not found");
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    PrepararVentanas();
 }
 
 void TstTeclado::init()
@@ -101,9 +97,7 @@ void TstTeclado::init()
     ventana_ = std::make_unique<TFrmPrincipal>();
     acercaDe_ = std::make_unique<TAboutBox>(ventana_.get());
     ventana_->Sorteo = [] { return std::size_t {3}; };
-    ventana_->show();
-    ventana_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(ventana_.get()));
+    MostrarActiva(ventana_.get());
 }
 
 void TstTeclado::cleanup()
@@ -119,36 +113,6 @@ void TstTeclado::Tecla(Qt::Key tecla, Qt::KeyboardModifiers modificadores)
         destino = QApplication::focusWidget();
     QVERIFY(destino);
     QTest::keyClick(destino, tecla, modificadores);
-}
-
-bool TstTeclado::ConUnaCaja(const std::function<void()>& abrir, const std::function<void(QDialog*)>& cerrar)
-{
-    bool vista = false;
-    int esperas = 0;
-    QTimer vigia;
-    vigia.setInterval(10);
-    connect(&vigia, &QTimer::timeout, this, [&] {
-        auto* caja = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!caja || !caja->isVisible())
-            return;
-        // A window that opens comes to the front, which the offscreen platform leaves to the
-        // program when a popup menu has just closed. A box that never does is closed, so that the
-        // test fails instead of hanging.
-        if (QApplication::activeWindow() != caja && ++esperas < 300) {
-            caja->activateWindow();
-            return;
-        }
-        vigia.stop();
-        vista = QApplication::activeWindow() == caja;
-        if (vista)
-            cerrar(caja);
-        if (caja->isVisible())
-            caja->done(-1);
-    });
-    vigia.start();
-    abrir();
-    vigia.stop();
-    return vista;
 }
 
 void TstTeclado::VolverALaVentana()
@@ -309,7 +273,7 @@ void TstTeclado::introEnElAviso()
     int avisos = 0;
     QString texto;
 
-    const bool vista = ConUnaCaja([&] { QTest::keyClick(ventana_->BtnCrearAdorno, tecla, modificadores); },
+    const bool vista = ConLaCaja([&] { QTest::keyClick(ventana_->BtnCrearAdorno, tecla, modificadores); },
         [&](QDialog* caja) {
             ++avisos;
             if (auto* aviso = qobject_cast<QMessageBox*>(caja))
@@ -364,7 +328,7 @@ void TstTeclado::introFueraDeLosBotones()
         clics.append(std::make_shared<QSignalSpy>(boton, &QPushButton::clicked));
     QSignalSpy elegidas(ventana_->ListBox2, &ListaPaleta::Elegida);
 
-    const bool caja = ConUnaCaja([&] { QTest::keyClick(destino, tecla, modificadores); }, [](QDialog*) {});
+    const bool caja = ConLaCaja([&] { QTest::keyClick(destino, tecla, modificadores); }, [](QDialog*) {});
 
     QVERIFY(!caja);
     for (const auto& c : clics)
@@ -419,10 +383,10 @@ void TstTeclado::Visitar(Visita visita)
         QTRY_VERIFY(!ventana_->Ayuda1->isVisible());
         break;
     case Visita::AcercaDePorTeclas:
-        caja = ConUnaCaja(acercaDePorTeclas, [](QDialog*) { Tecla(Qt::Key_Return); });
+        caja = ConLaCaja(acercaDePorTeclas, [](QDialog*) { Tecla(Qt::Key_Return); });
         break;
     case Visita::AcercaDeConElRaton:
-        caja = ConUnaCaja(
+        caja = ConLaCaja(
             [&] {
                 clicEnLaBarra(ventana_->Ayuda1);
                 QTRY_VERIFY(ventana_->Ayuda1->isVisible());
@@ -432,14 +396,14 @@ void TstTeclado::Visitar(Visita visita)
             [this](QDialog*) { QTest::mouseClick(acercaDe_->OKButton, Qt::LeftButton); });
         break;
     case Visita::AcercaDeCerradaPorLaBarra:
-        caja = ConUnaCaja(acercaDePorTeclas, [](QDialog* acercaDe) {
+        caja = ConLaCaja(acercaDePorTeclas, [](QDialog* acercaDe) {
             // What the window manager sends for the title bar's close button.
             QCloseEvent cerrar;
             QApplication::sendEvent(acercaDe->windowHandle(), &cerrar);
         });
         break;
     case Visita::AvisoPorTeclas:
-        caja = ConUnaCaja(
+        caja = ConLaCaja(
             [this] {
                 ventana_->BtnCrearAdorno->setFocus(Qt::TabFocusReason);
                 Tecla(Qt::Key_Return);
@@ -447,7 +411,7 @@ void TstTeclado::Visitar(Visita visita)
             [](QDialog*) { Tecla(Qt::Key_Return); });
         break;
     case Visita::AvisoConElRaton:
-        caja = ConUnaCaja([this] { QTest::mouseClick(ventana_->BtnCrearAdorno, Qt::LeftButton); },
+        caja = ConLaCaja([this] { QTest::mouseClick(ventana_->BtnCrearAdorno, Qt::LeftButton); },
             [](QDialog* aviso) {
                 const QList<QAbstractButton*> botones = static_cast<QMessageBox*>(aviso)->buttons();
                 QCOMPARE(botones.size(), 1);
@@ -554,13 +518,6 @@ void TstTeclado::seleccionTrasLaVisita()
     QCOMPARE(SeleccionDe(campo), seleccion);
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication aplicacion(argc, argv);
-    TraduccionCargada = CargarTraduccionDeQt();
-    TstTeclado prueba;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&prueba, argc, argv);
-}
+ORLAVETA_TEST_MAIN(TstTeclado)
 
 #include "tst_teclado.moc"

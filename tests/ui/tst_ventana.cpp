@@ -30,13 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Titulo = u"Orlaveta 1.0.4 (Build 2)"_s;
-
-// The design's rectangles are for a font whose line is 13 pixels high.
-int Escalado(const QWidget* ventana, int longitud)
-{
-    return qRound(longitud * QFontMetrics(ventana->font()).height() / 13.0);
-}
+const QString Titulo = u"Orlaveta "_s + VersionEsperada;
 
 // The ways out of the program that fin takes.
 enum class Salida { MenuConElRaton, MenuConTeclas, BotonDeCerrar };
@@ -83,6 +77,7 @@ private:
 
 void TstVentana::init()
 {
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     ventana_ = std::make_unique<TFrmPrincipal>();
     ventana_->show();
     ventana_->activateWindow();
@@ -99,7 +94,7 @@ void TstVentana::identidad()
 {
     QCOMPARE(FrmPrincipal, ventana_.get());
     QCOMPARE(ventana_->AppName, u"Orlaveta"_s);
-    QCOMPARE(ventana_->AppVersion, u"1.0.4 (Build 2)"_s);
+    QCOMPARE(ventana_->AppVersion, VersionEsperada);
     QCOMPARE(ventana_->AppAuthor, u"Tolvaque"_s);
     QCOMPARE(ventana_->AppComments, u"Programa gratuito"_s);
 }
@@ -108,10 +103,9 @@ void TstVentana::titulo()
 {
     QCOMPARE(ventana_->windowTitle(), Titulo);
     QCOMPARE(ventana_->windowHandle()->title(), Titulo);
+    // The platform adds " — <display name>" to a title that does not already end with it; the
+    // display name is the title itself, so the system shows it bare.
     QCOMPARE(QGuiApplication::applicationDisplayName(), Titulo);
-    // The platform adds " — <display name>" to a title that does not already end with it; this
-    // one does, so the system shows it bare.
-    QVERIFY(ventana_->windowHandle()->title().endsWith(QGuiApplication::applicationDisplayName()));
 }
 
 void TstVentana::areaCliente()
@@ -541,14 +535,6 @@ void TstVentana::estadoInicial()
     QCOMPARE(ventana_->GroupBox2->title(), u" Nick rápido "_s);
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication aplicacion(argc, argv);
-    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
-    CargarTraduccionDeQt();
-    TstVentana prueba;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&prueba, argc, argv);
-}
+ORLAVETA_TEST_MAIN(TstVentana)
 
 #include "tst_ventana.moc"

@@ -18,5 +18,16 @@ QString AQString(orlaveta::VistaTexto texto);
 std::size_t CaracteresHasta(QStringView texto, qsizetype unidades);
 qsizetype UnidadesHasta(QStringView texto, std::size_t caracteres);
 
+// What "Retroceder" removes with the caret (or the start of the selection) at the UTF-16 offset
+// `cursor`: the units [desde, hasta) of the one character before it, after which the caret stands
+// at `desde`; nothing at the start. A caret between the two halves of a character first goes to
+// its start. Only the units next to the caret are read, so a long text costs no more than a short
+// one; the result is the one orlaveta::BorrarAntesDelCursor gives on the whole characters.
+struct TramoDeTexto {
+    qsizetype desde = 0;
+    qsizetype hasta = 0;
+};
+TramoDeTexto TramoARetroceder(QStringView texto, qsizetype cursor);
+
 // The same text with every lone surrogate replaced by U+FFFD; unchanged when it is well formed.
 QString SinSustitutosSueltos(QString texto);

@@ -1,5 +1,7 @@
 #include "Unicode.h"
 
+#include <algorithm>
+
 namespace {
 
 bool EmpiezaPar(QStringView texto, qsizetype i)
@@ -68,6 +70,17 @@ qsizetype UnidadesHasta(QStringView texto, std::size_t caracteres)
     for (; caracteres > 0 && i < texto.size(); --caracteres)
         i += EmpiezaPar(texto, i) ? 2 : 1;
     return i;
+}
+
+TramoDeTexto TramoARetroceder(QStringView texto, qsizetype cursor)
+{
+    qsizetype hasta = std::clamp<qsizetype>(cursor, 0, texto.size());
+    if (hasta > 0 && hasta < texto.size() && EmpiezaPar(texto, hasta - 1))
+        --hasta;
+    if (hasta == 0)
+        return {};
+    const qsizetype desde = hasta >= 2 && EmpiezaPar(texto, hasta - 2) ? hasta - 2 : hasta - 1;
+    return {desde, hasta};
 }
 
 QString SinSustitutosSueltos(QString texto)
