@@ -1,6 +1,7 @@
 #include "About.h"
 #include "Plataforma.h"
 #include "Portapapeles.h"
+#include "Tema.h"
 #include "Unit1.h"
 #include "Version.h"
 
@@ -142,6 +143,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(ORLAVETA_APP_ID));
     QApplication::setWindowIcon(IconoDelPrograma());
     CargarTraduccionesDeQt(aplicacion);
+    // The desktop's light or dark style, asked for without waiting for the answer.
+    Tema tema;
 
     TFrmPrincipal ventana;
     TAboutBox acercaDe(&ventana);

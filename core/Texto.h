@@ -32,4 +32,38 @@ constexpr bool EsCaracterValido(char32_t c)
 // check with it that no step ever gives back anything else.
 bool EsTextoValido(VistaTexto texto);
 
+// The length of the well-formed UTF-8 sequence that begins `bytes` (of which `tamano` are there),
+// with its character in `caracter`; 0 when it is none: a stray continuation byte, a sequence cut
+// short, an overlong form, an encoded surrogate or anything above U+10FFFF.
+constexpr std::size_t SecuenciaUtf8(const unsigned char* bytes, std::size_t tamano, char32_t& caracter)
+{
+    if (tamano == 0)
+        return 0;
+    const unsigned char primero = bytes[0];
+    std::size_t largo = 0;
+    char32_t c = 0;
+    char32_t minimo = 0;
+    if (primero < 0x80)
+        largo = 1, c = primero;
+    else if ((primero & 0xE0) == 0xC0)
+        largo = 2, c = primero & 0x1F, minimo = 0x80;
+    else if ((primero & 0xF0) == 0xE0)
+        largo = 3, c = primero & 0x0F, minimo = 0x800;
+    else if ((primero & 0xF8) == 0xF0)
+        largo = 4, c = primero & 0x07, minimo = 0x10000;
+    else
+        return 0;
+    if (largo > tamano)
+        return 0;
+    for (std::size_t k = 1; k < largo; ++k) {
+        if ((bytes[k] & 0xC0) != 0x80)
+            return 0;
+        c = c << 6 | (bytes[k] & 0x3F);
+    }
+    if (c < minimo || !EsCaracterValido(c))
+        return 0;
+    caracter = c;
+    return largo;
+}
+
 } // namespace orlaveta

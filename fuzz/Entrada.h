@@ -44,31 +44,11 @@ public:
     Texto RestoComoUtf8()
     {
         Texto texto;
-        std::size_t i = 0;
-        while (i < tamano_) {
-            const std::uint8_t b = datos_[i];
-            std::size_t largo = 0;
+        for (std::size_t i = 0; i < tamano_;) {
             char32_t c = 0;
-            char32_t minimo = 0;
-            if (b < 0x80) {
-                largo = 1, c = b;
-            } else if ((b & 0xE0) == 0xC0) {
-                largo = 2, c = b & 0x1F, minimo = 0x80;
-            } else if ((b & 0xF0) == 0xE0) {
-                largo = 3, c = b & 0x0F, minimo = 0x800;
-            } else if ((b & 0xF8) == 0xF0) {
-                largo = 4, c = b & 0x07, minimo = 0x10000;
-            }
-            std::size_t k = 1;
-            for (; largo > 0 && k < largo && i + k < tamano_ && (datos_[i + k] & 0xC0) == 0x80; ++k)
-                c = c << 6 | (datos_[i + k] & 0x3F);
-            if (largo == 0 || k < largo || c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-                texto.push_back(U'\uFFFD');
-                ++i;
-            } else {
-                texto.push_back(c);
-                i += largo;
-            }
+            const std::size_t largo = SecuenciaUtf8(datos_ + i, tamano_ - i, c);
+            texto.push_back(largo > 0 ? c : U'\uFFFD');
+            i += largo > 0 ? largo : 1;
         }
         datos_ += tamano_;
         tamano_ = 0;

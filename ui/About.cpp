@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "Accesibilidad.h"
 #include "Cuadros.h"
 #include "Unit1.h"
 
@@ -86,6 +87,7 @@ void TAboutBox::FormCreate()
     LblAppVersion->setText(QStringLiteral("Versión ") + FrmPrincipal->AppVersion);
     LblAppAuthor->setText(QStringLiteral("by ") + FrmPrincipal->AppAuthor);
     LblAppComments->setText(FrmPrincipal->AppComments);
+    DescribirConSusEtiquetas(this, {LblAppName, LblAppVersion, LblAppAuthor, LblAppComments});
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event)

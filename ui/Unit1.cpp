@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "About.h"
+#include "Accesibilidad.h"
 #include "Adornos.h"
 #include "Campos.h"
 #include "Cuadros.h"
@@ -95,6 +96,7 @@ ListaPaleta* CrearLista(QWidget* padre, const char* nombre, const QString& titul
     lista->setAccessibleName(titulo);
     for (const orlaveta::Texto& entrada : paleta)
         lista->addItem(AQString(entrada));
+    NombrarEntradas(lista);
     return lista;
 }
 
@@ -173,8 +175,9 @@ void TFrmPrincipal::CrearNickPersonalizado()
     AjustarAlTexto(Label1, Hacia::Derecha);
 
     MemoPrevAdorno1 = Crear<MemoTexto>(GroupBox1, "MemoPrevAdorno1");
+    // Not Label1's buddy: a screen reader would read the label, the same over both previews, in
+    // place of the name that says the panel.
     MemoPrevAdorno1->setAccessibleName(QStringLiteral("Previsualización del adorno (Nick personalizado)"));
-    Label1->setBuddy(MemoPrevAdorno1);
     Colocar(MemoPrevAdorno1, this, {11, 37, 285, 36});
 
     BtnRetroceder1 = CrearBoton(GroupBox1, "BtnRetroceder1", TextoRetroceder, PistaRetroceder);
@@ -218,6 +221,7 @@ void TFrmPrincipal::CrearNickRapido()
     Label2->setBuddy(TxtNick);
     Colocar(TxtNick, this, {11, 37, 285, 21});
     TxtNick->installEventFilter(this);
+    HablarAlDeshacer(TxtNick);
 
     BtnRetroceder2 = CrearBoton(GroupBox2, "BtnRetroceder2", TextoRetroceder, PistaRetroceder);
     Colocar(BtnRetroceder2, this, {11, 62, 140, 18});
@@ -264,7 +268,6 @@ void TFrmPrincipal::CrearNickRapido()
     TxtPrevAdorno2 = Crear<CampoTexto>(GroupBox2, "TxtPrevAdorno2");
     TxtPrevAdorno2->setReadOnly(true);
     TxtPrevAdorno2->setAccessibleName(QStringLiteral("Previsualización del adorno (Nick rápido)"));
-    Label3->setBuddy(TxtPrevAdorno2);
     Colocar(TxtPrevAdorno2, this, {11, 101, 285, 21});
 
     BtnCrearAdorno = CrearBoton(GroupBox2, "BtnCrearAdorno", QStringLiteral("Crear adorno"),
@@ -338,16 +341,19 @@ void TFrmPrincipal::BtnCrearAdornoClick()
     const orlaveta::Texto nickAdornado = orlaveta::ComponerNick(Sorteo(), ATexto(nick));
     MostrarPrevia(AQString(RadBtnTipo1->isChecked() ? nickAdornado : orlaveta::ConvertirATipo2(nickAdornado)));
     TxtNick->EnfocarConCursor(TxtNick->InicioDeSeleccion());
+    AnunciarCambio(TxtPrevAdorno2);
 }
 
 void TFrmPrincipal::RadBtnTipo1Click()
 {
     MostrarPrevia(AQString(orlaveta::ConvertirATipo1(ATexto(TxtPrevAdorno2->text()))));
+    AnunciarCambio(TxtPrevAdorno2);
 }
 
 void TFrmPrincipal::RadBtnTipo2Click()
 {
     MostrarPrevia(AQString(orlaveta::ConvertirATipo2(ATexto(TxtPrevAdorno2->text()))));
+    AnunciarCambio(TxtPrevAdorno2);
 }
 
 void TFrmPrincipal::BtnRetroceder2Click()
@@ -398,12 +404,14 @@ void TFrmPrincipal::BtnRetroceder1Click()
 {
     const qsizetype cursor = MemoPrevAdorno1->BorrarAntesDelCursor();
     MemoPrevAdorno1->EnfocarConCursor(cursor);
+    AnunciarCambio(MemoPrevAdorno1);
 }
 
 void TFrmPrincipal::BtnBorrar1Click()
 {
     MemoPrevAdorno1->BorrarTodo();
     MemoPrevAdorno1->setFocus();
+    AnunciarCambio(MemoPrevAdorno1);
 }
 
 void TFrmPrincipal::BtnCopiar1Click()

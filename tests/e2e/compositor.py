@@ -7,6 +7,10 @@ GNOME Shell and sway refuse to run as root, and CI runs as root: run as root, th
 tmpfs, so that GNOME Shell does not look for logind. Run as another user, it runs as that user.
 The test itself stays outside, on the suite's own buses, and reaches the session through its
 sockets, which root may open whoever owns them.
+
+    session = Sway("name")      # started; session.env is what a program started in it finds
+    ...
+    session.stop()
 """
 
 import json

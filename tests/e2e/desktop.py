@@ -20,6 +20,8 @@ from gi.repository import Atspi  # noqa: E402
 
 import pyatspi  # noqa: E402
 
+import hablado  # noqa: E402
+
 PROGRAM = os.environ["ORLAVETA_PROGRAM"]
 OUTPUT = os.environ["ORLAVETA_E2E_OUTPUT"]
 
@@ -500,8 +502,8 @@ class Program:
 
     def click_item(self, list_name, entry):
         """Clicks an entry of a palette list, first turning the list's mouse wheel until the
-        entry is in view, as a user would."""
-        item = next(i for i in self.items(list_name) if i.name == entry)
+        entry is in view, as a user would. The entry's item is named by its spoken text."""
+        item = next(i for i in self.items(list_name) if i.name == hablado.accessible_name(entry))
         lst = self.find("list", list_name, CUSTOM)
         _, top, _, height = extents(lst)
         bottom = top + height

@@ -7,6 +7,7 @@ import unittest
 import pyatspi
 
 import desktop
+import hablado
 from desktop import Program, clipboard, has_state, key, text_of, wait_for
 
 
@@ -26,7 +27,9 @@ class ComposerTest(unittest.TestCase):
         self.assertEqual(self.preview.queryText().caretOffset, len(text) if caret is None else caret)
 
     def selected(self, list_name):
-        return [i.name for i in self.program.items(list_name) if has_state(i, pyatspi.STATE_SELECTED)]
+        """The selected entries, as the palette has them (each item is named by its spoken text)."""
+        items = self.program.items(list_name)
+        return [entry for entry, item in zip(hablado.palette(list_name), items) if has_state(item, pyatspi.STATE_SELECTED)]
 
     def test_picks_from_all_four_lists_by_clicks_and_keys(self):
         program = self.program
@@ -50,7 +53,7 @@ class ComposerTest(unittest.TestCase):
                     program.move_focus("Tab")
                 self.assertEqual(program.focused(), object_name)
                 key(k)
-                entry = program.items(list_name)[index].name
+                entry = hablado.palette(list_name)[index]
                 wait_for(lambda: self.selected(list_name) == [entry], f"{entry!r} selected in {list_name}")
                 text += entry
                 self.expect(text)

@@ -91,6 +91,17 @@ class WaylandTest(unittest.TestCase):
 
         program.signal()
         self.assertEqual(program.wait_exit(), 0, program.log())
+        # Weston offers no data-control: the clipboard's keeper is not even started.
+        self.assertNotIn("guardian", program.log())
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    started = cmdline.read().split(b"\0")[0].endswith(b"/libexec/orlaveta/guardian")
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    here = f"XDG_RUNTIME_DIR={self.runtime}".encode() in environ.read().split(b"\0")
+            except OSError:
+                continue
+            self.assertFalse(started and here, f"a keeper runs on Weston: {entry}")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ import unittest
 import pyatspi
 
 import desktop
+import hablado
 from desktop import CONTROLS, CUSTOM, QUICK, TITLE, Program, extents, has_state, key
 
 
@@ -118,14 +119,15 @@ class WindowTest(unittest.TestCase):
             with self.subTest(object_name):
                 self.assertEqual(program.control(object_name).description, hint)
 
-        # Fields by their labels; the two previews, both labelled "Previsualización del adorno:",
-        # told apart by their panel.
-        for field, label in (("MemoPrevAdorno1", "Label1"), ("TxtNick", "Label2"), ("TxtPrevAdorno2", "Label3")):
+        # The nick field by its label. The two previews, both under "Previsualización del adorno:",
+        # by their names, which say the panel: a label of theirs would be read in their place.
+        for field, label in (("MemoPrevAdorno1", None), ("TxtNick", "Label2"), ("TxtPrevAdorno2", None)):
             with self.subTest(field):
                 labels = [target for relation in program.control(field).getRelationSet()
                           if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
                           for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
-                self.assertIn(program.control(label), labels)
+                labels = [target for target in labels if desktop.role(target) == "label"]
+                self.assertEqual(labels, [program.control(label)] if label else [])
         self.assertTrue(has_state(program.control("TxtNick"), pyatspi.STATE_EDITABLE))
         self.assertTrue(has_state(program.control("MemoPrevAdorno1"), pyatspi.STATE_MULTI_LINE))
         self.assertTrue(has_state(program.control("TxtPrevAdorno2"), pyatspi.STATE_READ_ONLY))
@@ -139,7 +141,7 @@ class WindowTest(unittest.TestCase):
                 self.assertEqual(len(items), count)
                 self.assertEqual({desktop.role(i) for i in items}, {"list item"})
                 if first:
-                    self.assertEqual([i.name for i in items[: len(first)]], first)
+                    self.assertEqual([i.name for i in items[: len(first)]], [hablado.accessible_name(e) for e in first])
                 self.assertFalse(any(has_state(i, pyatspi.STATE_SELECTED) for i in items))
 
         # "Tipo 1" is the style at start.

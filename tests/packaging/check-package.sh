@@ -26,7 +26,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Recommends) == qt6-wayland ]] || fail "Recommends: $(field Recommends)"
 # What shlibdeps finds, and what the program loads at run time that it cannot see.
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libc6 qt6-translations-l10n fonts-dejavu-core \
+for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libxcb-util1 libx11-6 libc6 qt6-translations-l10n fonts-dejavu-core \
     fonts-urw-base35; do
     field Depends | tr ',' '\n' | grep -qE "^ *$dependency( |$)" || fail "Depends lacks $dependency"
 done
@@ -34,7 +34,7 @@ done
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb --extract "$deb" "$root"
-for path in usr/bin/orlaveta usr/libexec/orlaveta/portapapeles \
+for path in usr/bin/orlaveta usr/libexec/orlaveta/guardian \
     "usr/share/applications/$id.desktop" \
     "usr/share/metainfo/$id.metainfo.xml" \
     usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$id.png \
@@ -43,7 +43,7 @@ for path in usr/bin/orlaveta usr/libexec/orlaveta/portapapeles \
     usr/share/doc/orlaveta/copyright usr/share/doc/orlaveta/changelog.gz; do
     [[ -f $root/$path ]] || fail "the package lacks /$path"
 done
-for program in usr/bin/orlaveta usr/libexec/orlaveta/portapapeles; do
+for program in usr/bin/orlaveta usr/libexec/orlaveta/guardian; do
     [[ -x $root/$program ]] || fail "/$program is not executable"
 done
 

@@ -5,7 +5,7 @@ The program is started on an X server of its own (Xvfb) with a private D-Bus ses
 and an XDG_RUNTIME_DIR of its own, and driven from outside with real key presses (xdotool): a nick
 typed into the composer and copied, a quick nick made in "Tipo 2" and copied, the About box opened
 and closed, and finally "Archivo" > "Salir", so that the program ends by itself. With no clipboard
-manager on this display, the program hands its copy to its keeper (portapapeles), traced as well:
+manager on this display, the program hands its copy to its keeper (guardian), traced as well:
 the copy is read back from it after the program has gone, and another copy ends it. Then, from the
 trace:
 
@@ -14,7 +14,11 @@ trace:
   /var/cache/fontconfig when it may write there, or the one that FONTCONFIG_FILE names), Qt's runtime directory ($XDG_RUNTIME_DIR, which
   Qt creates when it is missing) and Qt's graphics pipeline cache (~/.cache/qtshadercache-*);
 - no socket is opened but Unix sockets connected to the X display and to the D-Bus session bus;
-- the keeper connects to the X display alone and opens no file but the libraries it is linked with.
+- the keeper connects to the X display alone and opens no file but the libraries it is linked with
+  and /dev/null, which it puts in place of the program's standard streams.
+
+The Wayland keeper is traced the same way on sway, in the desktop tests of the copy after exit
+(tests/e2e/test_clipboard_after_exit.py), which use keeper_faults.
 
 Both copies are read back from the clipboard, so the session is known to have happened as scripted.
 
@@ -185,33 +189,20 @@ def check_trace(trace, home, runtime, bus_path):
         return (any(path == p.rstrip("/") or path.startswith(p) for p in allowed_prefixes)
                 or any(p.match(path) for p in allowed_patterns))
 
-    call = re.compile(r'^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?)')
-    unfinished = re.compile(r'^(\d+)\s+(.*) <unfinished \.\.\.>$')
-    resumed = re.compile(r'^(\d+)\s+<\.\.\. \w+ resumed>(.*)$')
-    pending = {}
     sockets = {}
     written = []
     connected = []
     keepers = set()
-    for line in open(trace, encoding="utf-8", errors="replace"):
-        line = line.rstrip("\n")
-        # A call that another thread interrupted in the trace comes in two pieces: join them.
-        if match := unfinished.match(line):
-            pending[match.group(1)] = match.group(2)
-            continue
-        if (match := resumed.match(line)) and match.group(1) in pending:
-            line = match.group(1) + "  " + pending.pop(match.group(1)) + match.group(2)
-        match = call.match(line)
-        if not match:
-            continue
-        pid, name, arguments, result = match.groups()
-        paths = re.findall(r'"((?:[^"\\]|\\.)*)"', arguments)
+    for pid, name, arguments, result, paths, line in calls(trace):
         if name == "execve":
-            if result == "0" and paths and paths[0].endswith("/portapapeles"):
+            if result == "0" and paths and paths[0].endswith("/libexec/orlaveta/guardian"):
                 keepers.add(pid)
             continue
         if pid in keepers:
-            check_keeper(name, arguments, paths, line, home)
+            if fault := keeper_fault(name, arguments, paths, line, home, X_DISPLAY):
+                fail(fault)
+            if paths == ["/dev/null"]:
+                continue
         if name in ("open", "openat", "openat2", "creat"):
             if name == "creat" or any(flag in arguments for flag in WRITE_FLAGS):
                 path = paths[0] if paths else "?"
@@ -243,16 +234,58 @@ def check_trace(trace, home, runtime, bus_path):
     return written, connected
 
 
-def check_keeper(name, arguments, paths, line, home):
-    """The keeper: the X display (with its authority file, which xcb looks for in HOME), and the
-    libraries the loader opens to start it."""
+X_DISPLAY = r"/tmp/\.X11-unix/X\d+"
+
+
+def calls(trace):
+    """The calls of a trace, as (pid, name, arguments, result, quoted paths, line)."""
+    call = re.compile(r'^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?)')
+    unfinished = re.compile(r'^(\d+)\s+(.*) <unfinished \.\.\.>$')
+    resumed = re.compile(r'^(\d+)\s+<\.\.\. \w+ resumed>(.*)$')
+    pending = {}
+    for line in open(trace, encoding="utf-8", errors="replace"):
+        line = line.rstrip("\n")
+        # A call that another thread interrupted in the trace comes in two pieces: join them.
+        if match := unfinished.match(line):
+            pending[match.group(1)] = match.group(2)
+            continue
+        if (match := resumed.match(line)) and match.group(1) in pending:
+            line = match.group(1) + "  " + pending.pop(match.group(1)) + match.group(2)
+        match = call.match(line)
+        if match:
+            pid, name, arguments, result = match.groups()
+            yield pid, name, arguments, result, re.findall(r'"((?:[^"\\]|\\.)*)"', arguments), line
+
+
+def keeper_fault(name, arguments, paths, line, home, display):
+    """What the keeper must not do: it talks to the display (a socket whose path matches `display`,
+    with X's authority file, which xcb looks for in HOME), and opens the libraries the loader
+    opens to start it and /dev/null for its standard streams. None when the call is one of those."""
     if name in ("open", "openat", "openat2", "creat"):
         path = paths[0] if paths else "?"
-        if not (path in ("/etc/ld.so.cache", os.path.join(home, ".Xauthority"))
+        if not (path in ("/etc/ld.so.cache", os.path.join(home, ".Xauthority"), "/dev/null")
                 or path.startswith(("/lib/", "/usr/lib/"))):
-            fail("the keeper opened a file: " + line.strip())
-    elif name == "connect" and not re.search(r'sun_path=@?"/tmp/\.X11-unix/X\d+"', arguments):
-        fail("the keeper connected to something other than the display: " + line.strip())
+            return "the keeper opened a file: " + line.strip()
+    elif name == "connect" and not re.search(f'sun_path=@?"{display}"', arguments):
+        return "the keeper connected to something other than the display: " + line.strip()
+    elif name in ("bind", "mkdir", "mkdirat", "unlink", "unlinkat", "rename", "renameat", "renameat2", "creat",
+                  "truncate", "link", "linkat", "symlink", "symlinkat", "mknod", "mknodat", "rmdir"):
+        return "the keeper changed the file system or bound a socket: " + line.strip()
+    elif name == "socket" and not arguments.startswith("AF_UNIX"):
+        return "the keeper opened a socket other than a Unix one: " + line.strip()
+    return None
+
+
+def keeper_faults(trace, home, display):
+    """What the keepers in a trace did that they must not, and how many there were."""
+    keepers, faults = set(), []
+    for pid, name, arguments, result, paths, line in calls(trace):
+        if name == "execve":
+            if result == "0" and paths and paths[0].endswith("/libexec/orlaveta/guardian"):
+                keepers.add(pid)
+        elif pid in keepers and (fault := keeper_fault(name, arguments, paths, line, home, display)):
+            faults.append(fault)
+    return len(keepers), faults
 
 
 def main():

@@ -1,0 +1,306 @@
+"""What a screen reader gets, read through AT-SPI at each step of a keyboard walk: the About box's
+texts as it opens, the previews told apart by name, the news of a preview a button has changed
+("Retroceder" and "Borrar todo" in the composer, "Crear adorno" and the style switch), the undo
+in the nick field, and each palette entry's spoken text, checked against CLDR itself. Then Orca, the screen reader, on the
+same walk: what it says after "Crear adorno"."""
+
+import json
+import os
+import re
+import subprocess
+import unittest
+
+import pyatspi
+from gi.repository import GLib
+
+import desktop
+import hablado
+from desktop import Program, has_state, key, text_of, wait_for
+
+ABOUT_TEXTS = ["Orlaveta", "Versión 1.0.4 (Build 2)", "by Tolvaque", "Programa gratuito"]
+PREVIEW = "Previsualización del adorno (Nick rápido)"
+# Characters a Spanish voice reads wrongly or not at all on their own, with the name a reader must
+# get: CLDR's where it has one (checked against CLDR below), the project's own where it has none.
+NAMED = {"¡": "exclamación de apertura", "¿": "interrogación de apertura", "?": "interrogación de cierre",
+         "§": "signo de sección", "¢": "céntimo", "¤": "moneda desconocida", "¥": "yen", "ð": "eth",
+         "ß": "ese zeta", "þ": "thorn", "´": "acento agudo", "¯": "macrón", "¨": "diéresis",
+         "ª": "indicador ordinal femenino", "º": "indicador ordinal masculino", "ƒ": "f con gancho"}
+FROM_CLDR = set("¡¿?§¢¤¥´¨")
+
+
+class Listener:
+    """The program's accessibility events of some kinds, as they come, each with what its source
+    said at that moment: (type, role, name, description, any_data, detail1)."""
+
+    def __init__(self, program, *kinds):
+        self.program = program
+        self.events = []
+        self.kinds = kinds
+        for kind in kinds:
+            pyatspi.Registry.registerEventListener(self._heard, kind)
+
+    def _heard(self, event):
+        try:
+            if event.host_application is None or event.host_application.get_process_id() != self.program.pid:
+                return
+            source = event.source
+            self.events.append((event.type, desktop.role(source), source.name, source.description,
+                                event.any_data if isinstance(event.any_data, (str, int)) else None,
+                                event.detail1))
+        except Exception as error:  # an object gone already: kept, so that a failing wait shows it
+            self.events.append(("unreadable", str(error), None, None, None, None))
+
+    def pump(self):
+        """Hands the events waiting on the bus to _heard."""
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+    def since(self, start, kind):
+        self.pump()
+        return [e for e in self.events[start:] if e[0].startswith(kind)]
+
+    def mark(self):
+        self.pump()
+        return len(self.events)
+
+    def close(self):
+        for kind in self.kinds:
+            pyatspi.Registry.deregisterEventListener(self._heard, kind)
+
+
+class ScreenReaderTest(unittest.TestCase):
+    def setUp(self):
+        self.program = Program(name=self.id().rsplit(".", 1)[-1])
+        self.addCleanup(self.program.kill)
+
+    def tab_to(self, object_name):
+        """Tab until the focus is on the control; gives up after a whole round."""
+        for _ in range(len(desktop.CONTROLS)):
+            if self.program.focused() == object_name:
+                return
+            self.program.move_focus("Tab")
+        self.fail(f"Tab never reached {object_name}; the focus is on {self.program.focused()}")
+
+    def test_the_about_box_read_in_full_as_it_opens(self):
+        program = self.program
+        key("alt+y")
+        wait_for(lambda: [i for i in program.find_all("menu item", "Acerca de...")
+                          if has_state(i, pyatspi.STATE_SHOWING)], "the Ayuda menu")
+        key("a")
+        box = wait_for(lambda: program.top_level("dialog", "Orlaveta"), "the About box")
+        # The four texts, each one a sentence of the box's description.
+        self.assertEqual(box.description, ". ".join(ABOUT_TEXTS))
+        labels = [a for a, _ in desktop.descendants(box) if desktop.role(a) == "label"]
+        self.assertEqual([label.name for label in labels], ABOUT_TEXTS)
+        # Each label describes the box: a reader leaves out a box's short labels unless they are
+        # related to something, and reads the description only when no label is left over.
+        for label in labels:
+            with self.subTest(label.name):
+                targets = [relation.getTarget(i) for relation in label.getRelationSet()
+                           if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR
+                           for i in range(relation.getNTargets())]
+                self.assertEqual(targets, [box])
+        # The button is still read by its own name.
+        ok = program.find("push button", "Aceptar", root=box)
+        self.assertFalse([relation for relation in ok.getRelationSet()
+                          if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY])
+        key("Return")
+        wait_for(lambda: program.top_level("dialog", "Orlaveta") is None, "the About box to close")
+
+    def test_a_keyboard_walk_hears_every_result(self):
+        program = self.program
+        listener = Listener(program, "object:state-changed:showing", "object:text-changed")
+        self.addCleanup(listener.close)
+        preview = program.control("TxtPrevAdorno2")
+
+        # The previews, by their names, which differ; neither is labelled by a label of its own.
+        names = [program.control(p).name for p in ("MemoPrevAdorno1", "TxtPrevAdorno2")]
+        self.assertEqual(names, ["Previsualización del adorno (Nick personalizado)", PREVIEW])
+        for name in ("MemoPrevAdorno1", "TxtPrevAdorno2"):
+            with self.subTest(name):
+                labels = [relation.getTarget(i) for relation in program.control(name).getRelationSet()
+                          if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                          for i in range(relation.getNTargets())]
+                self.assertEqual([desktop.role(label) for label in labels if desktop.role(label) == "label"], [])
+
+        # The composer: "Retroceder" and "Borrar todo" give the focus back to the preview, which
+        # readers then do not read out: the preview is news too.
+        memo = program.control("MemoPrevAdorno1")
+        composer = "Previsualización del adorno (Nick personalizado)"
+        self.assertEqual(program.focused(), "MemoPrevAdorno1")
+        desktop.type_text("abc")
+        wait_for(lambda: text_of(memo) == "abc", "'abc' in the composer")
+        for button, left in (("BtnRetroceder1", "ab"), ("BtnBorrar1", "")):
+            with self.subTest(button):
+                self.tab_to(button)
+                start = listener.mark()
+                key("space")
+                wait_for(lambda: text_of(memo) == left and program.focused() == "MemoPrevAdorno1",
+                         f"{left!r} in the composer, the focus back in it")
+                news = wait_for(lambda: [e for e in listener.since(start, "object:state-changed:showing")
+                                         if e[1] == "notification" and e[5] == 1],
+                                f"a notification after {button} (heard {listener.events[start:]})")
+                self.assertEqual([(e[2], e[3]) for e in news], [(composer, left)])
+
+        self.tab_to("TxtNick")
+        desktop.type_text("Pep")
+        wait_for(lambda: text_of(program.control("TxtNick")) == "Pep", "'Pep' in the nick")
+
+        # Ctrl+Z in the nick is an edit like the typing: its change of text goes out.
+        start = listener.mark()
+        key("ctrl+z")
+        nick_after = wait_for(lambda: (t := text_of(program.control("TxtNick"))) != "Pep" and [t], "the undo")[0]
+        changes = wait_for(lambda: [e for e in listener.since(start, "object:text-changed") if e[2] == "Nick"],
+                           f"a text change of the nick after Ctrl+Z (heard {listener.events[start:]})")
+        deleted = "".join(e[4] for e in changes if e[0].startswith("object:text-changed:delete"))
+        inserted = "".join(e[4] for e in changes if e[0].startswith("object:text-changed:insert"))
+        self.assertEqual(len("Pep") - len(deleted) + len(inserted), len(nick_after), changes)
+        self.assertTrue("Pep".startswith(nick_after), nick_after)
+        if nick_after != "Pep":
+            desktop.type_text("Pep"[len(nick_after):])
+        wait_for(lambda: text_of(program.control("TxtNick")) == "Pep", "'Pep' in the nick again")
+
+        # "Crear adorno", by the keyboard: the focus goes back to the nick, and the new preview is
+        # news: a notification that is never drawn, named as the preview, with its text.
+        self.tab_to("BtnCrearAdorno")
+        start = listener.mark()
+        key("space")
+        made = wait_for(lambda: (t := text_of(preview)) and "Pep" in t and t, "the decorated nick")
+        wait_for(lambda: program.focused() == "TxtNick", "the focus back in the nick")
+        news = wait_for(lambda: [e for e in listener.since(start, "object:state-changed:showing")
+                                 if e[1] == "notification" and e[5] == 1],
+                        f"a notification after Crear adorno (heard {listener.events[start:]})")
+        self.assertEqual([(e[2], e[3]) for e in news], [(PREVIEW, made)])
+        # And the preview's own change of text, with the preview as its source.
+        inserted = wait_for(lambda: [e[4] for e in listener.since(start, "object:text-changed:insert")
+                                     if e[2] == PREVIEW], "the preview's text-changed event")
+        self.assertEqual("".join(inserted), made)
+        self.assertEqual(program.focused(), "TxtNick")
+
+        # The style switch: an arrow key in the pair checks "Tipo 2", the focus stays on the pair,
+        # and the preview in the new style is news again.
+        self.tab_to("RadBtnTipo1")
+        start = listener.mark()
+        key("Right")
+        styled = wait_for(lambda: (t := text_of(preview)) != made and t, "the preview in the second style")
+        news = wait_for(lambda: [e for e in listener.since(start, "object:state-changed:showing")
+                                 if e[1] == "notification" and e[5] == 1],
+                        f"a notification after the style switch (heard {listener.events[start:]})")
+        self.assertEqual([(e[2], e[3]) for e in news], [(PREVIEW, styled)])
+        self.assertEqual(program.focused(), "RadBtnTipo2")
+
+        # Typing in the nick, where the focus is, is no news: readers speak it themselves.
+        self.tab_to("TxtNick")
+        start = listener.mark()
+        desktop.type_text("x")
+        # Tab selected the whole nick, and the x took its place.
+        wait_for(lambda: text_of(program.control("TxtNick")) == "x", "the x typed")
+        wait_for(lambda: [e for e in listener.since(start, "object:text-changed:insert") if e[2] == "Nick"],
+                 "the nick's own text-changed event")
+        self.assertEqual([e for e in listener.since(start, "object:state-changed:showing") if e[1] == "notification"], [])
+
+    def test_every_palette_entry_by_its_spoken_text(self):
+        program = self.program
+        for list_name in hablado.LISTS:
+            entries = hablado.palette(list_name)
+            items = program.items(list_name)
+            with self.subTest(list_name):
+                self.assertEqual([i.name for i in items], [hablado.accessible_name(e) for e in entries])
+        # The characters a voice got wrong, each by its name wherever it is in an entry.
+        everything = [e for list_name in hablado.LISTS for e in hablado.palette(list_name)]
+        names = {e: i.name for list_name in hablado.LISTS
+                 for e, i in zip(hablado.palette(list_name), program.items(list_name))}
+        for character, name in NAMED.items():
+            with self.subTest(character):
+                if character in FROM_CLDR:
+                    self.assertEqual(hablado.cldr_names().get(character), name)
+                else:
+                    self.assertNotIn(character, hablado.cldr_names())
+                holding = [e for e in everything if character in e]
+                self.assertTrue(holding, f"no entry holds {character!r}")
+                for entry in holding:
+                    self.assertIn(name, names[entry].split(", "), entry)
+        # An entry of plain letters keeps its own text.
+        self.assertEqual(names["a"], "a")
+        self.assertEqual(names["(3"], "paréntesis de apertura, 3")
+
+
+# Orca, with its log written line by line: Orca opens it with Python's default buffering, and a
+# line waited for could sit in the buffer until Orca has more to say. And blind to the other Orcas
+# of the user (pgrep -u UID -x orca), which it would refuse to run beside or kill on its way out:
+# this one has a desktop and a bus of its own.
+LINE_BUFFERED_ORCA = """
+import builtins, runpy, subprocess, sys
+plain_open = builtins.open
+def line_buffered(file, mode="r", *args, **options):
+    if "w" in mode and not args and "buffering" not in options:
+        options["buffering"] = 1
+    return plain_open(file, mode, *args, **options)
+builtins.open = line_buffered
+plain_popen = subprocess.Popen
+def no_other_orcas(command, *args, **options):
+    if isinstance(command, str) and command.startswith("pgrep "):
+        command = "true"
+    return plain_popen(command, *args, **options)
+subprocess.Popen = no_other_orcas
+sys.argv[0] = "/usr/bin/orca"
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+"""
+
+
+class OrcaTest(unittest.TestCase):
+    """Orca itself, its speech logged instead of spoken (no speech server: the machine may have no
+    sound), on the walk to "Crear adorno"."""
+
+    def test_orca_says_the_decorated_nick_after_crear_adorno(self):
+        log = os.path.join(desktop.OUTPUT, "orca.debug")
+        prefs = os.path.join(desktop.OUTPUT, "orca-prefs")
+        os.makedirs(prefs, exist_ok=True)
+        with open(os.path.join(prefs, "user-settings.conf"), "w", encoding="utf-8") as settings:
+            # A speech server factory that does not exist: Orca then logs its speech and sends it
+            # nowhere.
+            json.dump({"general": {"speechServerFactory": "sin_voz", "speechFactoryModules": []},
+                       "profiles": {"default": {"profile": ["Default", "default"]}},
+                       "pronunciations": {}, "keybindings": {}}, settings)
+        with open(log + ".out", "wb") as output:
+            environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+            orca = subprocess.Popen(["/usr/bin/python3", "-c", LINE_BUFFERED_ORCA, "--user-prefs", prefs,
+                                     "--debug-file=" + log], cwd=desktop.OUTPUT, env=environment,
+                                    stdout=output, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: (orca.kill(), orca.wait(desktop.WAIT)))
+        forget = desktop.watch(f"orca (pid {orca.pid})", log + ".out", orca)
+        self.addCleanup(forget)
+
+        def spoken():
+            """What Orca has said so far: its log's lines "SPEECH OUTPUT: 'text'{voice}"."""
+            try:
+                with open(log, encoding="utf-8", errors="replace") as debug:
+                    return [m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*)' ?\{.*\}$", debug.read(), re.M)]
+            except OSError:
+                return []
+        wait_for(lambda: "Screen reader on." in spoken(), "Orca to start", desktop.START)
+
+        program = Program()
+        self.addCleanup(program.kill)
+        wait_for(lambda: any("Previsualización del adorno (Nick personalizado)" in s for s in spoken()),
+                 "Orca to read the focused preview")
+        program.click(program.control("TxtNick"))
+        wait_for(lambda: program.focused() == "TxtNick", "the focus in the nick")
+        desktop.type_text("Pep")
+        wait_for(lambda: text_of(program.control("TxtNick")) == "Pep", "'Pep' in the nick")
+        for _ in range(5):
+            program.move_focus("Tab")
+        self.assertEqual(program.focused(), "BtnCrearAdorno")
+        wait_for(lambda: spoken()[-1:] and "Crear adorno" in spoken()[-1], "Orca to read Crear adorno")
+        before = len(spoken())
+        key("space")
+        made = wait_for(lambda: (t := text_of(program.control("TxtPrevAdorno2"))) and t, "the decorated nick")
+        said = wait_for(lambda: made in spoken()[before:] and spoken()[before:],
+                        f"Orca to say {made!r} (it said {spoken()[before:]})")
+        # The preview's name before its text.
+        self.assertIn(PREVIEW, " ".join(said[:said.index(made)]))
+
+
+if __name__ == "__main__":
+    unittest.main()
