@@ -46,8 +46,9 @@ _AS_USER = r"""
 runtime=$1 buses=$2
 shift 2
 if [ "$buses" = buses ]; then
-    dbus-daemon --config-file="$runtime/../system.conf" --nofork --nopidfile &
-    dbus-daemon --config-file="$runtime/../session.conf" --nofork --nopidfile &
+    # Each ends with the compositor, this shell's process once it has exec'd.
+    setpriv --pdeathsig TERM dbus-daemon --config-file="$runtime/../system.conf" --nofork --nopidfile &
+    setpriv --pdeathsig TERM dbus-daemon --config-file="$runtime/../session.conf" --nofork --nopidfile &
     until [ -S "$runtime/system_bus" ] && [ -S "$runtime/session_bus" ]; do sleep 0.02; done
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$runtime/system_bus"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/session_bus"
@@ -99,6 +100,8 @@ class Session:
         if as_root:
             launch = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", _IN_NAMESPACE, "sh",
                       *self.as_user(launch)]
+        # A test killed outright takes its session with it: the compositor ends with this process.
+        launch = ["setpriv", "--pdeathsig", "KILL", "--", *launch]
         self.log_path = os.path.join(desktop.OUTPUT, f"{name}.log")
         self._log = open(self.log_path, "wb")
         # A process group of its own, ended whole: the buses, the compositor and its Xwayland.
@@ -108,11 +111,12 @@ class Session:
         self.env = {}
 
     def as_user(self, command):
-        """A command to run as the session's user, as the programs the session starts run."""
+        """A command to run as the session's user, as the programs the session starts run. It ends
+        when its parent does (the signal set after the change of user, which clears it)."""
         if os.geteuid() != 0:
             return list(command)
-        return ["setpriv", f"--reuid={self.user.pw_uid}", f"--regid={self.user.pw_gid}", "--clear-groups", "--",
-                *command]
+        return ["setpriv", f"--reuid={self.user.pw_uid}", f"--regid={self.user.pw_gid}", "--clear-groups",
+                "--pdeathsig", "TERM", "--", *command]
 
     def running(self):
         return self.process.poll() is None
@@ -369,8 +373,10 @@ class Sway(Session):
         return desktop.output_of(*command, env=self._wayland_env())
 
     def start_wayland(self, *command):
-        """A Wayland client that keeps running (wl-copy --foreground), for the caller to end."""
-        return subprocess.Popen(command, env=self._wayland_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        """A Wayland client that keeps running (wl-copy --foreground), for the caller to end; it ends
+        with the test all the same."""
+        return subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", *command], env=self._wayland_env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def key(self, *combinations):
         """Key presses through wtype's virtual keyboard, named as xdotool names them."""
