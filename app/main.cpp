@@ -1,7 +1,9 @@
 #include "About.h"
 #include "Plataforma.h"
 #include "Portapapeles.h"
+#ifdef ORLAVETA_TEMA
 #include "Tema.h"
+#endif
 #include "Unit1.h"
 #include "Version.h"
 
@@ -143,8 +145,10 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(ORLAVETA_APP_ID));
     QApplication::setWindowIcon(IconoDelPrograma());
     CargarTraduccionesDeQt(aplicacion);
+#ifdef ORLAVETA_TEMA
     // The desktop's light or dark style, asked for without waiting for the answer.
     Tema tema;
+#endif
 
     TFrmPrincipal ventana;
     TAboutBox acercaDe(&ventana);

@@ -152,6 +152,11 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent)
 
     FormCreate();
 
+#ifdef Q_OS_WIN
+    // Windows draws the title bar and the borders outside the widget, and knows their size once the
+    // window exists: made now, the window is centred as a whole from the start.
+    winId();
+#endif
     CentrarPorElMarco(this, this);
     MemoPrevAdorno1->setFocus();
 }

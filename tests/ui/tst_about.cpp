@@ -84,6 +84,9 @@ void TstAbout::initTestCase()
 
 void TstAbout::init()
 {
+    // The box is a child of the main window, which deletes it too: it goes first, also when a
+    // failed init() left the last ones behind (QtTest skips cleanup() then).
+    caja_.reset();
     ventana_ = std::make_unique<TFrmPrincipal>();
     caja_ = std::make_unique<TAboutBox>(ventana_.get());
     ventana_->show();
