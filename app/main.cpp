@@ -1,6 +1,9 @@
 #include "About.h"
+#include "Plataforma.h"
 #include "Portapapeles.h"
+#ifdef ORLAVETA_TEMA
 #include "Tema.h"
+#endif
 #include "Unit1.h"
 #include "Version.h"
 
@@ -123,7 +126,14 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
 
+    // X11 on the Wayland desktops that draw no frames the program can shape (Plataforma.h). Only
+    // for Qt's own choice: what the program's children choose is left to them.
+    const char* plataforma = orlaveta::PlataformaPreferida(std::getenv);
+    if (plataforma)
+        qputenv("QT_QPA_PLATFORM", plataforma);
     QApplication aplicacion(argc, argv);
+    if (plataforma)
+        qunsetenv("QT_QPA_PLATFORM");
 #ifdef Q_OS_LINUX
     SalirConSigtermYSigint(aplicacion);
 #endif
@@ -135,8 +145,10 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(ORLAVETA_APP_ID));
     QApplication::setWindowIcon(IconoDelPrograma());
     CargarTraduccionesDeQt(aplicacion);
+#ifdef ORLAVETA_TEMA
     // The desktop's light or dark style, asked for without waiting for the answer.
     Tema tema;
+#endif
 
     TFrmPrincipal ventana;
     TAboutBox acercaDe(&ventana);

@@ -1,6 +1,7 @@
 # How the program is installed beside its binary (which app/ installs): on Linux the desktop entry,
 # the AppStream metadata, the icons, the manual page and the package's documents, through
-# GNUInstallDirs; on Windows the resources of the program file. Then the Debian package of it all.
+# GNUInstallDirs; on Windows the resources of the program file and what cmake/Windows.cmake adds.
+# Then the Debian package of it all, or the Windows zip and installer.
 
 # The files that name the version or the application id are written from their templates (*.in)
 # into the build tree, at the same place there, with project()'s version, ORLAVETA_FECHA and
@@ -18,6 +19,7 @@ if(WIN32)
     if(MSVC)
         target_link_options(orlaveta PRIVATE /MANIFEST:NO)
     endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
     return()
 endif()
 

@@ -1,5 +1,6 @@
-// The Windows-1252 decoding, and the tables decoded with it, checked against the C library's own
-// iconv converter rather than against the program's decoder.
+// The Windows-1252 decoding, and the tables decoded with it, checked against the system's own
+// converter rather than against the program's decoder: the C library's iconv, or on Windows
+// MultiByteToWideChar.
 
 #include "Adornos.h"
 #include "Paletas.h"
@@ -10,20 +11,57 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <iconv.h>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 namespace {
 
 using orlaveta::DesdeWindows1252;
 using orlaveta::Texto;
 
+#ifdef _WIN32
+// Decodes Windows-1252 bytes with Windows' own code page 1252; nothing when it rejects a byte.
+// Windows maps the five codes the code page leaves unassigned to the C1 controls of the same number.
+std::optional<Texto> DecodificarConElSistema(const std::string& bytes)
+{
+    if (bytes.empty())
+        return Texto {};
+    const int tamano = static_cast<int>(bytes.size());
+    std::wstring salida(bytes.size(), L'\0');
+    const int escritos = MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, bytes.data(), tamano, salida.data(), tamano);
+    if (escritos == 0) {
+        if (GetLastError() != ERROR_NO_UNICODE_TRANSLATION)
+            ADD_FAILURE() << "MultiByteToWideChar failed with error " << GetLastError();
+        return std::nullopt;
+    }
+    // Every character of the code page lies in the Basic Multilingual Plane: one UTF-16 unit each.
+    Texto texto;
+    for (int i = 0; i < escritos; ++i) {
+        const auto unidad = static_cast<char16_t>(salida[static_cast<std::size_t>(i)]);
+        if (unidad >= 0xD800 && unidad <= 0xDFFF) {
+            ADD_FAILURE() << "a surrogate from code page 1252";
+            return std::nullopt;
+        }
+        texto.push_back(unidad);
+    }
+    return texto;
+}
+#else
 // Decodes Windows-1252 bytes with iconv(3); nothing when iconv rejects a byte (the five codes the
 // code page leaves unassigned).
-std::optional<Texto> DecodificarConIconv(const std::string& bytes)
+std::optional<Texto> DecodificarConElSistema(const std::string& bytes)
 {
     iconv_t conversor = iconv_open("UTF-32LE", "WINDOWS-1252");
     if (conversor == reinterpret_cast<iconv_t>(-1))
@@ -54,6 +92,7 @@ std::optional<Texto> DecodificarConIconv(const std::string& bytes)
     }
     return texto;
 }
+#endif
 
 // "95 B7 2E" -> the three bytes.
 std::string Bytes(const char* hexadecimal)
@@ -68,25 +107,25 @@ std::string Bytes(const char* hexadecimal)
 
 // Every byte ------------------------------------------------------------------------------------
 
-TEST(DesdeWindows1252, CadaByteComoIconv)
+TEST(DesdeWindows1252, CadaByteComoElSistema)
 {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << b);
-        const std::optional<Texto> esperado = DecodificarConIconv(std::string(1, static_cast<char>(byte)));
+        const std::optional<Texto> esperado = DecodificarConElSistema(std::string(1, static_cast<char>(byte)));
         if (esperado) {
             ASSERT_EQ(esperado->size(), 1u);
             EXPECT_EQ(DesdeWindows1252(byte), (*esperado)[0]);
         } else {
-            // Only the five unassigned codes are rejected; the program keeps them as the C1 control
-            // of the same number, as Windows does.
+            // Only the five unassigned codes are rejected (by iconv); the program keeps them as the
+            // C1 control of the same number, as Windows does.
             EXPECT_TRUE(byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D);
             EXPECT_EQ(DesdeWindows1252(byte), char32_t {byte});
         }
     }
 }
 
-TEST(DesdeWindows1252, UnTextoEnteroComoIconv)
+TEST(DesdeWindows1252, UnTextoEnteroComoElSistema)
 {
     std::string asignados;
     for (int b = 1; b < 256; ++b) {
@@ -94,7 +133,7 @@ TEST(DesdeWindows1252, UnTextoEnteroComoIconv)
             asignados.push_back(static_cast<char>(b));
     }
     asignados += asignados;
-    const std::optional<Texto> esperado = DecodificarConIconv(asignados);
+    const std::optional<Texto> esperado = DecodificarConElSistema(asignados);
     ASSERT_TRUE(esperado.has_value());
     EXPECT_EQ(esperado->size(), asignados.size());
     EXPECT_EQ(DesdeWindows1252(asignados), *esperado);
@@ -145,9 +184,9 @@ void PrintTo(const Entrada& entrada, std::ostream* os)
 
 class EntradaTest : public testing::TestWithParam<Entrada> { };
 
-TEST_P(EntradaTest, EsSuCodigoDecodificadoPorIconv)
+TEST_P(EntradaTest, EsSuCodigoDecodificadoPorElSistema)
 {
-    const std::optional<Texto> esperado = DecodificarConIconv(Bytes(GetParam().codigos));
+    const std::optional<Texto> esperado = DecodificarConElSistema(Bytes(GetParam().codigos));
     ASSERT_TRUE(esperado.has_value());
     const Texto* entrada = EntradaDeTabla(GetParam().tabla, GetParam().indice);
     ASSERT_NE(entrada, nullptr);
@@ -282,11 +321,11 @@ void PrintTo(const ParDeLetras& par, std::ostream* os)
 
 class ParDeLetrasTest : public testing::TestWithParam<ParDeLetras> { };
 
-TEST_P(ParDeLetrasTest, SonSusCodigosDecodificadosPorIconv)
+TEST_P(ParDeLetrasTest, SonSusCodigosDecodificadosPorElSistema)
 {
     const ParDeLetras& par = GetParam();
-    const std::optional<Texto> tipo1 = DecodificarConIconv(std::string(1, static_cast<char>(par.tipo1)));
-    const std::optional<Texto> tipo2 = DecodificarConIconv(std::string(1, static_cast<char>(par.tipo2)));
+    const std::optional<Texto> tipo1 = DecodificarConElSistema(std::string(1, static_cast<char>(par.tipo1)));
+    const std::optional<Texto> tipo2 = DecodificarConElSistema(std::string(1, static_cast<char>(par.tipo2)));
     ASSERT_TRUE(tipo1.has_value() && tipo2.has_value());
     ASSERT_EQ(tipo1->size(), 1u);
     ASSERT_EQ(tipo2->size(), 1u);

@@ -179,6 +179,11 @@ def wait_for_value(read, expected, what, timeout=WAIT):
     return expected
 
 
+def last_read(what, output):
+    """Keeps the last answer of a helper that is no command, for the report of a wait that gives up."""
+    _last_read[0] = ((what,), output)
+
+
 def run(*command, **options):
     """A tool's standard output; kept for the report of a wait that gives up."""
     try:

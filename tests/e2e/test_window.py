@@ -81,6 +81,21 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(self.program.native_geometry()[2:], size)
         self.assertNotIn("MAXIMIZED", desktop.x_property(window, "_NET_WM_STATE"))
 
+    def test_centred_by_its_frame(self):
+        # The window manager's frame, title bar included, centred on the screen: the frame is known
+        # only once the window is mapped, and the window moves into place then.
+        root = desktop.run("xwininfo", "-root")
+        screen = [int(line.split(":")[1]) for line in root.splitlines() if line.strip().startswith(("Width", "Height"))]
+
+        def frame():
+            extents = desktop.x_property(self.program.window, "_NET_FRAME_EXTENTS").split("=")[1]
+            left, right, top, bottom = (int(v) for v in extents.split(","))
+            x, y, width, height = self.program.native_geometry()
+            return (x - left, y - top, width + left + right, height + top + bottom)
+        desktop.wait_for(lambda: (f := frame()) and abs(f[0] + f[2] / 2 - screen[0] / 2) <= 1
+                         and abs(f[1] + f[3] / 2 - screen[1] / 2) <= 1 and f[1] > 0,
+                         f"the frame centred on the screen {screen}")
+
     def test_every_control_by_role_and_name(self):
         program = self.program
         for object_name, (role, name, panel, _) in CONTROLS.items():

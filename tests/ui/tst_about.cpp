@@ -57,6 +57,7 @@ private slots:
     void focoVuelve_data();
     void focoVuelve();
     void posicion();
+    void minimizadaSola();
     void cadaVezLosMismosTextos();
 
 private:
@@ -83,6 +84,9 @@ void TstAbout::initTestCase()
 
 void TstAbout::init()
 {
+    // The box is a child of the main window, which deletes it too: it goes first, also when a
+    // failed init() left the last ones behind (QtTest skips cleanup() then).
+    caja_.reset();
     ventana_ = std::make_unique<TFrmPrincipal>();
     caja_ = std::make_unique<TAboutBox>(ventana_.get());
     ventana_->show();
@@ -392,6 +396,20 @@ void TstAbout::posicion()
             QTest::keyClick(caja_->OKButton, Qt::Key_Return);
         });
     }
+}
+
+void TstAbout::minimizadaSola()
+{
+    // A window manager minimises the box alone (the offscreen platform reports it as one would):
+    // the main window goes with it, and brought back, it brings the box back.
+    ConLaCajaAbierta([this] {
+        caja_->windowHandle()->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(ventana_->isMinimized());
+        ventana_->windowHandle()->setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(!caja_->isMinimized());
+        QVERIFY(caja_->isVisible());
+        QVERIFY(!ventana_->isMinimized());
+    });
 }
 
 void TstAbout::cadaVezLosMismosTextos()

@@ -94,6 +94,9 @@ void TstTeclado::initTestCase()
 
 void TstTeclado::init()
 {
+    // The box is a child of the main window, which deletes it too: it goes first, also when a
+    // failed init() left the last ones behind (QtTest skips cleanup() then).
+    acercaDe_.reset();
     ventana_ = std::make_unique<TFrmPrincipal>();
     acercaDe_ = std::make_unique<TAboutBox>(ventana_.get());
     ventana_->Sorteo = [] { return std::size_t {3}; };
