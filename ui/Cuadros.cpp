@@ -84,17 +84,6 @@ public:
             }
         });
         reloj_.start(50);
-        // The window manager may make the frame known after the last event the window gets:
-        // looked for a while longer too.
-        connect(&reloj_, &QTimer::timeout, this, [this] {
-            if (++vueltas_ > 40)
-                Terminar();
-            else if (ConMarcoConocido(ventana_)) {
-                Centrar(ventana_, referencia_);
-                Terminar();
-            }
-        });
-        reloj_.start(50);
     }
 
     bool eventFilter(QObject*, QEvent* evento) override
