@@ -1,4 +1,5 @@
 #include "About.h"
+#include "Plataforma.h"
 #include "Portapapeles.h"
 #ifdef ORLAVETA_TEMA
 #include "Tema.h"
@@ -125,7 +126,14 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
 
+    // X11 on the Wayland desktops that draw no frames the program can shape (Plataforma.h). Only
+    // for Qt's own choice: what the program's children choose is left to them.
+    const char* plataforma = orlaveta::PlataformaPreferida(std::getenv);
+    if (plataforma)
+        qputenv("QT_QPA_PLATFORM", plataforma);
     QApplication aplicacion(argc, argv);
+    if (plataforma)
+        qunsetenv("QT_QPA_PLATFORM");
 #ifdef Q_OS_LINUX
     SalirConSigtermYSigint(aplicacion);
 #endif

@@ -3,21 +3,22 @@
 # machine lacks, and brings fontconfig's system cache up to date; does nothing when all are there.
 # While another program holds the package manager (an apt-get, a desktop's update service on a
 # first boot) it says once who and waits. Where it cannot install (not root and no sudo, no
-# archive in reach) it says so in one line and fails.
+# archive in reach) it says so in one line and fails. A package followed on its line by "lean"
+# comes without the packages it only recommends.
 # Usage: scripts/deps.sh build [test ...]
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 
-wanted=()
+# What is missing: all of it (for the messages), split into what comes with its recommends and
+# what comes lean.
+missing=() plain=() lean=()
 for list in "$@"; do
-    while read -r package _; do
-        [[ -z $package || $package == \#* ]] || wanted+=("$package")
+    while read -r package option _; do
+        [[ -z $package || $package == \#* ]] && continue
+        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed && continue
+        missing+=("$package")
+        if [[ $option == lean ]]; then lean+=("$package"); else plain+=("$package"); fi
     done <"$here/packages/$list.txt"
-done
-
-missing=()
-for package in "${wanted[@]}"; do
-    dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed || missing+=("$package")
 done
 
 sudo=()
@@ -76,7 +77,9 @@ if ((${#missing[@]})); then
     wait_for_package_manager
     apt_get update >"$updates" 2>&1 || status=$?
     ((status)) || wait_for_package_manager
-    ((status)) || apt_get install -y "${missing[@]}" >"$installs" 2>&1 || status=$?
+    ((status)) || ((${#plain[@]} == 0)) || apt_get install -y "${plain[@]}" >"$installs" 2>&1 || status=$?
+    ((status)) || ((${#lean[@]} == 0)) || apt_get install -y --no-install-recommends "${lean[@]}" >>"$installs" 2>&1 ||
+        status=$?
     if ((status)); then
         unreachable=$(grep -h -m 1 -E '^[WE]: .*(Failed to fetch|Temporary failure resolving|Could not (resolve|connect))' \
                           "$updates" "$installs" | head -n 1 || true)

@@ -8,10 +8,12 @@ scripts/deps.sh build test windows
 jobs=$(nproc)
 
 # Qt for Windows (scripts/windows-qt.sh; nothing to do once it is in build/windows-qt) builds
-# meanwhile, with its own log; the Windows stage at the end waits for it, and fails with it.
+# meanwhile, with its own log; the Windows stage at the end waits for it, and fails with it. It
+# runs at the lowest priority, so that on a machine of two cores the desktop tests beside it still
+# get the processor when they ask for it.
 mkdir -p build
 # (In a process group of its own, which goes with the script if the script stops first.)
-setsid scripts/windows-qt.sh "$jobs" >build/windows-qt.log 2>&1 </dev/null &
+setsid nice -n 19 scripts/windows-qt.sh "$jobs" >build/windows-qt.log 2>&1 </dev/null &
 qt_windows=$!
 trap '[[ -z ${qt_windows:-} ]] || kill -- "-$qt_windows" 2>/dev/null || true' EXIT
 

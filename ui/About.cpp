@@ -1,14 +1,13 @@
 #include "About.h"
 
 #include "Accesibilidad.h"
+#include "Cuadros.h"
 #include "Unit1.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 TAboutBox* AboutBox = nullptr;
 
@@ -67,6 +66,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();
+    NoPerderDeVista(this);
 }
 
 TAboutBox::~TAboutBox()
@@ -103,25 +103,18 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
 
 void TAboutBox::setVisible(bool visible)
 {
-    // Qt drops a dialog's window when it closes and makes a new one at the next showing: each one
-    // is made here, so that it too shows the caption alone as its title.
-    if (visible && !testAttribute(Qt::WA_WState_Created))
-        CrearConTituloPropio(this);
-    QDialog::setVisible(visible);
-}
-
-void TAboutBox::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) {
-        // Centred on the screen the first time, later where it was left. Placing it ourselves also
-        // keeps QDialog from centring it over the main window at every showing.
-        const QWidget* ventana = parentWidget() ? parentWidget()->window() : this;
-        const QPoint centrada = QStyle::alignedRect(
-            Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), ventana->screen()->availableGeometry())
-                                    .topLeft();
-        move(posicionAlCerrar_.value_or(centrada));
+    // Qt drops a dialog's window when it closes and makes a new one at the next showing. Each one is
+    // placed before it is made (placed later, Qt would take its frame for none until the window
+    // manager next moves it), centred on the screen the first time, later where it was left; placing
+    // it also keeps QDialog from centring it over the main window. Each one is titled anew.
+    if (visible && !testAttribute(Qt::WA_WState_Created)) {
+        if (posicionAlCerrar_)
+            move(*posicionAlCerrar_);
+        else
+            CentrarPorElMarco(this, parentWidget() ? parentWidget()->window() : this);
     }
-    QDialog::showEvent(event);
+    const SinTituloDeLaAplicacion sinTitulo;
+    QDialog::setVisible(visible);
 }
 
 void TAboutBox::hideEvent(QHideEvent* event)

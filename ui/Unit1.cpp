@@ -4,6 +4,7 @@
 #include "Accesibilidad.h"
 #include "Adornos.h"
 #include "Campos.h"
+#include "Cuadros.h"
 #include "Paletas.h"
 #include "Unicode.h"
 #include "Version.h"
@@ -19,8 +20,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -78,6 +77,18 @@ QPushButton* CrearBoton(QWidget* padre, const char* nombre, QStringView texto, Q
     boton->setAccessibleDescription(pista.toString());
     return boton;
 }
+
+// The warning box, its caption alone as its title.
+class Aviso : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void setVisible(bool visible) override
+    {
+        const SinTituloDeLaAplicacion sinTitulo;
+        QMessageBox::setVisible(visible);
+    }
+};
 
 ListaPaleta* CrearLista(QWidget* padre, const char* nombre, const QString& titulo, const orlaveta::Paleta& paleta)
 {
@@ -141,14 +152,12 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent)
 
     FormCreate();
 
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
 #ifdef Q_OS_WIN
     // Windows draws the title bar and the borders outside the widget, and knows their size once the
-    // window exists: the whole window goes to the centre.
+    // window exists: made now, the window is centred as a whole from the start.
     winId();
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), screen()->availableGeometry())
-             .topLeft());
 #endif
+    CentrarPorElMarco(this, this);
     MemoPrevAdorno1->setFocus();
 }
 
@@ -326,11 +335,10 @@ void TFrmPrincipal::BtnCrearAdornoClick()
 {
     const QString nick = TxtNick->text();
     if (CaracteresHasta(nick, nick.size()) < 2) {
-        QMessageBox aviso(QMessageBox::Warning, AppName,
-                          QStringLiteral("Se requiere como mínimo 2 caracteres en el campo Nick "),
-                          QMessageBox::Ok, this);
+        Aviso aviso(QMessageBox::Warning, AppName,
+            QStringLiteral("Se requiere como mínimo 2 caracteres en el campo Nick "), QMessageBox::Ok, this);
         aviso.setWindowModality(Qt::ApplicationModal);
-        CrearConTituloPropio(&aviso);
+        NoPerderDeVista(&aviso);
         aviso.exec();
         TxtNick->EnfocarConCursor(nick.size());
         return;
@@ -424,6 +432,15 @@ bool TFrmPrincipal::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TFrmPrincipal::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Whatever a desktop maximises or makes full screen despite the fixed size (Qt's own title bar
+    // on Wayland, a compositor's shortcut), the window goes back to its own size at once.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QMetaObject::invokeMethod(this, &QWidget::showNormal, Qt::QueuedConnection);
+}
+
 void TFrmPrincipal::MostrarPrevia(const QString& texto)
 {
     TxtPrevAdorno2->setText(texto);
@@ -444,13 +461,4 @@ void InsertarElementoLista(QListWidget* lista)
     // around it into one step.
     previa->document()->clearUndoRedoStacks();
     previa->setFocus();
-}
-
-void CrearConTituloPropio(QWidget* dialogo)
-{
-    // With an empty application title every title ends with it, and none gets anything added.
-    const QString tituloDeLaAplicacion = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QString());
-    dialogo->winId();
-    QGuiApplication::setApplicationDisplayName(tituloDeLaAplicacion);
 }

@@ -90,6 +90,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CrearNickPersonalizado();
@@ -106,7 +107,3 @@ extern TFrmPrincipal* FrmPrincipal;
 // Inserts the list's selected entry into the custom nick preview at its caret, replacing the
 // selection, and gives the preview the focus. With no entry selected nothing happens.
 void InsertarElementoLista(QListWidget* lista);
-
-// Makes a dialog's own window now, so that the system shows its caption alone as its title. Qt adds
-// " — " and the application title to every title that does not end with it, as windows are made.
-void CrearConTituloPropio(QWidget* dialogo);

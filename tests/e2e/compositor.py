@@ -1,9 +1,12 @@
-"""Compositors that refuse to run as root (sway), each started for a test as an unprivileged user
-with a HOME and a runtime directory of its own, and stopped again by its process group.
+"""The compositors of the desktops people run (GNOME Shell, sway), each started for a test as an
+unprivileged user, with a HOME, a runtime directory and D-Bus buses of its own, and stopped again
+by its process group.
 
-CI runs as root: run as root, the compositor runs as "nobody" (setpriv), and no user is added to
-the system. Run as another user, it runs as that user. The test itself stays outside and reaches
-the session through its sockets, which root may open whoever owns them.
+GNOME Shell and sway refuse to run as root, and CI runs as root: run as root, the session runs as
+"nobody" (setpriv), inside a mount namespace of its own (unshare) where /run/systemd is an empty
+tmpfs, so that GNOME Shell does not look for logind. Run as another user, it runs as that user.
+The test itself stays outside, on the suite's own buses, and reaches the session through its
+sockets, which root may open whoever owns them.
 
     session = Sway("name")      # started; session.env is what a program started in it finds
     ...
@@ -18,15 +21,53 @@ import signal
 import subprocess
 import tempfile
 
+from gi.repository import Gio, GLib
+
 import desktop
 from desktop import wait_for
+
+# Both buses let the test (root) in beside the session's user.
+_BUS = """<busconfig>
+  <type>{kind}</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+# As the session's user: a system bus and a session bus of its own when asked for, then the
+# compositor. $1 is the runtime directory, $2 "buses" or "none"; the rest is the compositor.
+_AS_USER = r"""
+runtime=$1 buses=$2
+shift 2
+if [ "$buses" = buses ]; then
+    # Each ends with the compositor, this shell's process once it has exec'd.
+    setpriv --pdeathsig TERM dbus-daemon --config-file="$runtime/../system.conf" --nofork --nopidfile &
+    setpriv --pdeathsig TERM dbus-daemon --config-file="$runtime/../session.conf" --nofork --nopidfile &
+    until [ -S "$runtime/system_bus" ] && [ -S "$runtime/session_bus" ]; do sleep 0.02; done
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$runtime/system_bus"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/session_bus"
+fi
+exec "$@"
+"""
+
+# As root, in the new mount namespace: no logind to be found.
+_IN_NAMESPACE = r"""
+if [ -d /run/systemd ]; then mount -t tmpfs -o mode=0755 tmpfs /run/systemd || exit 1; fi
+exec "$@"
+"""
 
 
 class Session:
     """A compositor running as an unprivileged user. `env` is what a program started in that
     session finds in its environment; `log_path` the compositor's output."""
 
-    def __init__(self, name, command, env=None, home_files=None):
+    def __init__(self, name, command, env=None, buses=False, home_files=None):
         self.name = name
         self.work = tempfile.mkdtemp(prefix=f"orlaveta-{name}-")
         os.chmod(self.work, 0o755)
@@ -41,6 +82,9 @@ class Session:
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as file:
                 file.write(text)
+        for kind in ("system", "session"):
+            with open(os.path.join(self.work, f"{kind}.conf"), "w", encoding="utf-8") as file:
+                file.write(_BUS.format(kind=kind, socket=os.path.join(self.runtime, f"{kind}_bus")))
         if as_root:
             for root, folders, files in os.walk(self.home):
                 for entry in [root] + [os.path.join(root, f) for f in folders + files]:
@@ -48,23 +92,31 @@ class Session:
             os.chown(self.runtime, user.pw_uid, user.pw_gid)
 
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
-                       "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "USER": user.pw_name, **(env or {})}
+                       "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "USER": user.pw_name,
+                       **(env or {})}
         command = [part.format(home=self.home) for part in command]
-        launch = ["env", "-i", *(f"{k}={v}" for k, v in environment.items()), *command]
-        launch = self.as_user(launch)
+        launch = ["env", "-i", *(f"{k}={v}" for k, v in environment.items()),
+                  "sh", "-c", _AS_USER, "sh", self.runtime, "buses" if buses else "none", *command]
+        if as_root:
+            launch = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", _IN_NAMESPACE, "sh",
+                      *self.as_user(launch)]
+        # A test killed outright takes its session with it: the compositor ends with this process.
+        launch = ["setpriv", "--pdeathsig", "KILL", "--", *launch]
         self.log_path = os.path.join(desktop.OUTPUT, f"{name}.log")
         self._log = open(self.log_path, "wb")
-        # A process group of its own, ended whole: the compositor and its Xwayland.
+        # A process group of its own, ended whole: the buses, the compositor and its Xwayland.
         self.process = subprocess.Popen(launch, stdout=self._log, stderr=subprocess.STDOUT, start_new_session=True)
         self._forget = desktop.watch(name, self.log_path, self.process)
+        self.session_bus = f"unix:path={os.path.join(self.runtime, 'session_bus')}"
         self.env = {}
 
     def as_user(self, command):
-        """A command to run as the session's user, as the programs the session starts run."""
+        """A command to run as the session's user, as the programs the session starts run. It ends
+        when its parent does (the signal set after the change of user, which clears it)."""
         if os.geteuid() != 0:
             return list(command)
-        return ["setpriv", f"--reuid={self.user.pw_uid}", f"--regid={self.user.pw_gid}", "--clear-groups", "--",
-                *command]
+        return ["setpriv", f"--reuid={self.user.pw_uid}", f"--regid={self.user.pw_gid}", "--clear-groups",
+                "--pdeathsig", "TERM", "--", *command]
 
     def running(self):
         return self.process.poll() is None
@@ -73,10 +125,15 @@ class Session:
         """wait_for, given up at once when the compositor has ended."""
         def check():
             if not self.running():
-                raise AssertionError(f"{self.name} ended with status {self.process.returncode} while waiting "
-                                     f"for {what}")
+                raise AssertionError(f"{self.name} ended with status {self.process.returncode}")
             return condition()
-        return wait_for(check, what, timeout)
+        try:
+            return wait_for(check, what, timeout)
+        except AssertionError:
+            if not self.running():
+                raise AssertionError("\n".join([f"{self.name} ended with status {self.process.returncode} "
+                                                f"while waiting for {what}"] + desktop.what_was_seen())) from None
+            raise
 
     def stop(self):
         self._forget()
@@ -87,6 +144,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait(timeout=desktop.WAIT)
+        # What is left of the group (a bus whose parent went first).
         try:
             os.killpg(self.process.pid, signal.SIGKILL)
         except ProcessLookupError:
@@ -94,6 +152,158 @@ class Session:
         self._log.close()
         shutil.rmtree(self.work, ignore_errors=True)
 
+    def copy_out(self, path, name):
+        """A file the session's user wrote, kept in the test's output folder."""
+        target = os.path.join(desktop.OUTPUT, name)
+        shutil.copyfile(path, target)
+        return target
+
+
+# -- GNOME Shell ---------------------------------------------------------------------------------
+
+# Turns on the shell's unsafe mode, without which org.gnome.Shell.Eval evaluates nothing.
+_UNSAFE = "unsafe-mode@tests.orlaveta"
+_EXTENSION = {
+    f".local/share/gnome-shell/extensions/{_UNSAFE}/metadata.json": json.dumps(
+        {"uuid": _UNSAFE, "name": "Unsafe mode for the tests", "description": "Lets the tests use Eval.",
+         "shell-version": ["43"]}),
+    f".local/share/gnome-shell/extensions/{_UNSAFE}/extension.js":
+        "function init() {}\nfunction enable() { global.context.unsafe_mode = true; }\nfunction disable() {}\n",
+    # Read by GSETTINGS_BACKEND=keyfile: the extension on, and no lock screen notice over the windows.
+    ".config/glib-2.0/settings/keyfile":
+        f"[org/gnome/shell]\nenabled-extensions=['{_UNSAFE}']\nwelcome-dialog-last-shown-version='99'\n\n"
+        "[org/gnome/desktop/lockdown]\ndisable-lock-screen=true\n",
+}
+
+
+class GnomeShell(Session):
+    """GNOME Shell 43 as Debian 12's default session runs it (mutter on Wayland, Xwayland for X
+    clients), headless on one virtual monitor. `eval` runs JavaScript in the shell."""
+
+    WIDTH, HEIGHT = 1280, 800
+
+    def __init__(self, name="gnome-shell"):
+        self._bus = None
+        super().__init__(name, ["gnome-shell", "--headless", "--wayland", "--wayland-display", "wayland-orlaveta",
+                                "--virtual-monitor", f"{self.WIDTH}x{self.HEIGHT}"],
+                         env={"GSETTINGS_BACKEND": "keyfile", "NO_AT_BRIDGE": "1"}, buses=True,
+                         home_files=_EXTENSION)
+        try:
+            self.wait(lambda: self._eval_or_none("global.context.unsafe_mode") is True,
+                      "GNOME Shell to answer Eval in unsafe mode")
+            # It starts in the overview; a session is used from the desktop.
+            self.eval("Main.overview.hide(); Main.layoutManager._startingUp || !Main.overview.visible")
+            self.wait(lambda: self.eval("!Main.overview.visible && !Main.overview.animationInProgress"),
+                      "the overview to close")
+            display, xauthority = self.eval('[GLib.getenv("DISPLAY"), GLib.getenv("XAUTHORITY")]')
+            # What GNOME's session manager hands every program it starts.
+            self.env = {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": "wayland-orlaveta",
+                        "DISPLAY": display, "XAUTHORITY": xauthority, "XDG_SESSION_TYPE": "wayland",
+                        "XDG_CURRENT_DESKTOP": "GNOME"}
+            self.eval("""(() => {
+                const seat = Clutter.get_default_backend().get_default_seat();
+                global._orlavetaKeyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+                global._orlavetaPointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+                return true; })()""")
+        except BaseException:
+            self.stop()
+            raise
+
+    def _eval_or_none(self, script):
+        try:
+            return self.eval(script)
+        except (AssertionError, GLib.Error):
+            self._bus = None
+            return None
+
+    def _call(self, path, interface, method, arguments):
+        if self._bus is None:
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                self.session_bus, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        return self._bus.call_sync("org.gnome.Shell", path, interface, method, arguments, None,
+                                   Gio.DBusCallFlags.NONE, int(desktop.WAIT * 1000), None).unpack()
+
+    def eval(self, script):
+        """The JSON value of a JavaScript expression evaluated in the shell (imports: Clutter,
+        GLib, Meta, St, Main)."""
+        prelude = "const { Clutter, GLib, Meta, St } = imports.gi; const Main = imports.ui.main; "
+        done, text = self._call("/org/gnome/Shell", "org.gnome.Shell", "Eval",
+                                GLib.Variant("(s)", (prelude + script,)))
+        desktop.last_read("org.gnome.Shell.Eval " + script[:200], text)
+        assert done, f"Eval failed: {text}"
+        return json.loads(text) if text else None
+
+    def windows(self, pid):
+        """The program's windows as mutter sees them (its menus and tooltips left out)."""
+        return self.eval(f"""global.display.list_all_windows().filter(w => w.get_pid() == {pid}
+                && [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG, Meta.WindowType.MODAL_DIALOG]
+                    .includes(w.get_window_type())).map(w => {{
+            const f = w.get_frame_rect(); const parent = w.get_transient_for();
+            return {{id: w.get_id(), pid: w.get_pid(), title: w.get_title(), x11: w.get_client_type() == Meta.WindowClientType.X11,
+                     type: w.get_window_type(), frame: [f.x, f.y, f.width, f.height],
+                     maximized: w.get_maximized(), can_maximize: w.can_maximize(),
+                     can_minimize: w.can_minimize(), minimized: w.minimized, hidden: w.is_hidden(),
+                     focus: w.has_focus(), decorated: w.decorated,
+                     transient_for: parent ? parent.get_title() : null}}; }})""")
+
+    def window(self, pid, title):
+        """The program's window titled `title`. A menu Qt opens for no input event (through
+        accessibility) cannot be a Wayland popup, and comes as a window with the title of the
+        window it belongs to, which this leaves out."""
+        found = [w for w in self.windows(pid) if w["title"] == title and w["transient_for"] != title]
+        return found[0] if len(found) == 1 else None
+
+    def on_window(self, window, action):
+        """Runs `action` (JavaScript statements with `w`, the Meta.Window) on one of the program's
+        windows; gives what they return."""
+        return self.eval(f"""(() => {{ const w = global.display.list_all_windows().find(w => w.get_id() == {window["id"]});
+                             {action}; }})()""")
+
+    def work_area(self):
+        return self.eval("(() => { const a = Main.layoutManager.getWorkAreaForMonitor(0); "
+                         "return [a.x, a.y, a.width, a.height]; })()")
+
+    def key(self, *combinations):
+        """Key presses through a virtual keyboard, as xdotool names them ("alt+y", "Return")."""
+        names = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L", "super": "Super_L"}
+        for combination in combinations:
+            keys = [names.get(k, k) for k in combination.split("+")]
+            self.eval(f"""(() => {{ const t = GLib.get_monotonic_time(), k = global._orlavetaKeyboard;
+                const keys = {json.dumps(keys)}.map(n => Clutter["KEY_" + n]);
+                keys.forEach(s => k.notify_keyval(t, s, Clutter.KeyState.PRESSED));
+                keys.reverse().forEach(s => k.notify_keyval(t, s, Clutter.KeyState.RELEASED));
+                return true; }})()""")
+
+    def click(self, x, y, times=1):
+        self.eval(f"""(() => {{ const p = global._orlavetaPointer; let t = GLib.get_monotonic_time();
+            p.notify_absolute_motion(t, {x}, {y});
+            for (let i = 0; i < {times}; i++) {{
+                p.notify_button(t += 20000, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
+                p.notify_button(t += 20000, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED); }}
+            return true; }})()""")
+
+    def clipboard(self):
+        """The clipboard's text as Wayland clients get it, or None while it holds none."""
+        self.eval("""(() => { global._orlavetaClipboard = undefined;
+            St.Clipboard.get_default().get_text(St.ClipboardType.CLIPBOARD, (c, text) => {
+                global._orlavetaClipboard = text; }); return true; })()""")
+        return self.wait(lambda: self.eval("global._orlavetaClipboard !== undefined") and [
+            self.eval("global._orlavetaClipboard")], "the shell to read the clipboard", desktop.WAIT)[0]
+
+    def set_clipboard(self, text):
+        self.eval(f"St.Clipboard.get_default().set_text(St.ClipboardType.CLIPBOARD, {json.dumps(text)}), true")
+
+    def screenshot(self, rect, name):
+        """A picture of a rectangle of the screen, kept in the test's output folder."""
+        path = os.path.join(self.runtime, "screenshot.png")
+        done, written = self._call("/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot", "ScreenshotArea",
+                                   GLib.Variant("(iiiibs)", (*rect, False, path)))
+        assert done, f"no screenshot of {rect}"
+        return self.copy_out(written, name)
+
+
+# -- sway ------------------------------------------------------------------------------------------
 
 class Sway(Session):
     """sway 1.7 on wlroots' headless backend, with Xwayland. `msg` runs swaymsg."""
@@ -118,9 +328,21 @@ class Sway(Session):
                 given = dict(entry.split("=", 1) for entry in file.read().decode().split("\0") if "=" in entry)
             self.env = {k: given[k] for k in ("XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK")
                         if k in given}
+            # A keyboard on the seat from the start, as any session has: without one, sway gives a
+            # new window no keyboard focus, and Qt never takes it for active. wtype's virtual
+            # keyboard stays while wtype waits (an hour) before typing anything.
+            self._keyboard = self.start_wayland("wtype", "-s", "3600000", " ")
+            self.wait(lambda: self.msg(kind="get_seats")[0]["capabilities"] & 2, "the keyboard on sway's seat")
         except BaseException:
             self.stop()
             raise
+
+    def stop(self):
+        keyboard = getattr(self, "_keyboard", None)
+        if keyboard is not None and keyboard.poll() is None:
+            keyboard.kill()
+            keyboard.wait(timeout=desktop.WAIT)
+        super().stop()
 
     def msg(self, *arguments, kind=None):
         output = desktop.run("swaymsg", "-s", self.env["SWAYSOCK"], "-r", *(["-t", kind] if kind else []),
@@ -139,10 +361,22 @@ class Sway(Session):
         walk(self.msg(kind="get_tree"))
         return found
 
+    def node(self, pid, title):
+        found = [n for n in self.nodes(pid) if n.get("name") == title]
+        return found[0] if len(found) == 1 else None
+
+    def _wayland_env(self):
+        return dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.env["WAYLAND_DISPLAY"])
+
     def wayland(self, *command):
-        """A Wayland tool (wtype, wl-paste, wl-copy) run against the session; its status and output."""
-        return desktop.output_of(*command, env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
-                                                    WAYLAND_DISPLAY=self.env["WAYLAND_DISPLAY"]))
+        """A Wayland tool (wtype, wl-paste, grim) run against the session: its status and output."""
+        return desktop.output_of(*command, env=self._wayland_env())
+
+    def start_wayland(self, *command):
+        """A Wayland client that keeps running (wl-copy --foreground), for the caller to end; it ends
+        with the test all the same."""
+        return subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", *command], env=self._wayland_env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def key(self, *combinations):
         """Key presses through wtype's virtual keyboard, named as xdotool names them."""
@@ -162,3 +396,10 @@ class Sway(Session):
     def type_text(self, text):
         status, _ = self.wayland("wtype", "-k", "Shift_L", text)
         assert status == 0, f"wtype {text!r} failed"
+
+    def screenshot(self, rect, name):
+        x, y, width, height = rect
+        path = os.path.join(desktop.OUTPUT, name)
+        status, _ = self.wayland("grim", "-g", f"{x},{y} {width}x{height}", path)
+        assert status == 0, f"grim failed for {name}"
+        return path

@@ -179,6 +179,11 @@ def wait_for_value(read, expected, what, timeout=WAIT):
     return expected
 
 
+def last_read(what, output):
+    """Keeps the last answer of a helper that is no command, for the report of a wait that gives up."""
+    _last_read[0] = ((what,), output)
+
+
 def run(*command, **options):
     """A tool's standard output; kept for the report of a wait that gives up."""
     try:
@@ -312,6 +317,7 @@ class Program:
     """The built program, started on the suite's desktop with its accessibility on."""
 
     def __init__(self, env=None, name="orlaveta", x11=True):
+        assert ACCESSIBILITY, "the program is found on the accessibility bus, which this desktop runs without"
         environment = dict(os.environ)
         # With the bus address handed down, Qt 6.4 never registers; it finds the bus through the
         # session bus itself.
@@ -470,6 +476,21 @@ class Program:
         active = active_x_window()
         return active is not None and int(active, 16) == int(self.window, 16)
 
+    def box_active(self):
+        """The X window of a box of the program (not the main window) once the window manager has
+        made it active, else None. Until then the keys still go to the main window, which its box
+        blocks, and the window manager's own (Alt+F4) would close the main window, not the box."""
+        active = active_x_window()
+        if active is None or int(active, 16) == int(self.window, 16):
+            return None
+        return active if x_property(active, "_NET_WM_PID").strip().endswith(f"= {self.pid}") else None
+
+    def x_windows_listed(self):
+        """The program's windows that the window manager manages (_NET_CLIENT_LIST)."""
+        listing = run("xprop", "-root", "_NET_CLIENT_LIST")
+        windows = listing.split("#", 1)[1].replace(",", " ").split() if "#" in listing else []
+        return [w for w in windows if x_property(w, "_NET_WM_PID").strip().endswith(f"= {self.pid}")]
+
     def native_geometry(self):
         """The main window's client area on the X screen, in device pixels: (x, y, width, height)."""
         info = run("xwininfo", "-id", self.window)
@@ -537,4 +558,7 @@ def tolerance(scale):
     return scale
 
 
-start_accessibility_bus()
+# Off for a module that watches the program run without the bus (e2e.sh says why).
+ACCESSIBILITY = os.environ.get("ORLAVETA_E2E_ACCESSIBILITY", "on") != "off"
+if ACCESSIBILITY:
+    start_accessibility_bus()

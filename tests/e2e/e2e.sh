@@ -4,13 +4,30 @@
 # an XDG_RUNTIME_DIR of their own so that nothing of the machine's session gets in. Everything it
 # starts it stops again by process id.
 #
+# desktop.py starts the accessibility bus as it is imported, before any program, so that Qt joins
+# it. ORLAVETA_E2E_ACCESSIBILITY=off leaves the bus out, for a module that must see the program as
+# it runs without one (the strace session: once the bus runs, Qt connects to it whatever it is told).
+#
 # Usage: e2e.sh PROGRAM OUTPUT_DIR MODULE [unittest arguments...]
+# MODULE is a module beside this script, or the path of a test file elsewhere (it still imports
+# desktop.py).
 set -euo pipefail
 program=$(readlink -f "$1")
 output=$(mkdir -p "$2" && readlink -f "$2")
 module=$3
 shift 3
 here=$(dirname "$(readlink -f "$0")")
+python_path=$here
+if [[ $module == */* ]]; then
+    [[ -f $module ]] || { echo "e2e: no test file at $module" >&2; exit 1; }
+    python_path+=:$(dirname "$(readlink -f "$module")")
+    module=$(basename "$module" .py)
+fi
+case ${ORLAVETA_E2E_ACCESSIBILITY:=on} in
+    on | off) ;;
+    *) echo "e2e: ORLAVETA_E2E_ACCESSIBILITY is on or off, not $ORLAVETA_E2E_ACCESSIBILITY" >&2
+       exit 1 ;;
+esac
 
 for tool in Xvfb openbox dbus-run-session dbus-send xdotool xclip xprop xwininfo xrdb import; do
     command -v "$tool" >/dev/null || { echo "e2e: $tool is missing; scripts/deps.sh build test installs it" >&2; exit 1; }
@@ -57,7 +74,8 @@ display=:$(head -n 1 "$work/display")
 # A clean environment: only what the desktop needs, nothing of the caller's session.
 desktop_env=(env -i "PATH=$PATH" "HOME=$work/home" "XDG_RUNTIME_DIR=$work/runtime" "LANG=C.UTF-8"
              "DISPLAY=$display" "ORLAVETA_PROGRAM=$program" "ORLAVETA_E2E_OUTPUT=$output"
-             "PYTHONDONTWRITEBYTECODE=1" "PYTHONPATH=$here"
+             "ORLAVETA_E2E_ACCESSIBILITY=$ORLAVETA_E2E_ACCESSIBILITY"
+             "PYTHONDONTWRITEBYTECODE=1" "PYTHONPATH=$python_path"
              # pyatspi still calls the old per-interface getters of Atspi.
              "PYTHONWARNINGS=ignore:Atspi.Accessible.get_:DeprecationWarning")
 # A sanitizer build keeps its options, and every program on the desktop the fonts the tests choose

@@ -198,6 +198,9 @@ class KeyboardTest(unittest.TestCase):
             box = program.top_level(args[0])
             button = program.find("push button", "Aceptar", root=box)
             wait_for_value(lambda: has_state(button, pyatspi.STATE_FOCUSED), True, "the focus on Aceptar")
+            # Qt focuses the button before the window manager has activated the box: only then do
+            # the keys that follow go to the box.
+            desktop.wait_for(program.box_active, f"the {args[0]} active on the X server")
         elif kind == "click in box":
             program.click(program.find("push button", args[1], root=program.top_level(args[0])))
         elif kind == "box closed":

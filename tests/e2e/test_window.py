@@ -81,6 +81,21 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(self.program.native_geometry()[2:], size)
         self.assertNotIn("MAXIMIZED", desktop.x_property(window, "_NET_WM_STATE"))
 
+    def test_centred_by_its_frame(self):
+        # The window manager's frame, title bar included, centred on the screen: the frame is known
+        # only once the window is mapped, and the window moves into place then.
+        root = desktop.run("xwininfo", "-root")
+        screen = [int(line.split(":")[1]) for line in root.splitlines() if line.strip().startswith(("Width", "Height"))]
+
+        def frame():
+            extents = desktop.x_property(self.program.window, "_NET_FRAME_EXTENTS").split("=")[1]
+            left, right, top, bottom = (int(v) for v in extents.split(","))
+            x, y, width, height = self.program.native_geometry()
+            return (x - left, y - top, width + left + right, height + top + bottom)
+        desktop.wait_for(lambda: (f := frame()) and abs(f[0] + f[2] / 2 - screen[0] / 2) <= 1
+                         and abs(f[1] + f[3] / 2 - screen[1] / 2) <= 1 and f[1] > 0,
+                         f"the frame centred on the screen {screen}")
+
     def test_every_control_by_role_and_name(self):
         program = self.program
         for object_name, (role, name, panel, _) in CONTROLS.items():
@@ -183,9 +198,19 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(self.program.wait_exit(), 0)
 
     def test_close_command_ends_it_like_salir(self):
-        # The window manager's close command (Alt+F4 in openbox) sends WM_DELETE_WINDOW.
+        # The window manager's close command (Alt+F4 in openbox) sends WM_DELETE_WINDOW. setUp has
+        # waited for openbox to make the window active, which it does once it manages the window
+        # and has grabbed its keys on it. The window going and the program ending are waited for
+        # apart, so that a failure says which of the two did not happen.
+        program = self.program
         key("alt+F4")
-        self.assertEqual(self.program.wait_exit(), 0)
+        try:
+            desktop.wait_for(lambda: not program.running() or not program.x_windows_listed(),
+                             "the main window to close after Alt+F4")
+        except AssertionError as gave_up:
+            raise AssertionError(f"{gave_up}\nthe active window: {desktop.active_x_window()}, the main window: "
+                                 f"{program.window}, the X input focus: {hex(int(desktop.run('xdotool', 'getwindowfocus')))}") from None
+        self.assertEqual(program.wait_exit(), 0)
 
     def test_sigterm_and_sigint_end_it_with_status_0(self):
         for number in (signal.SIGTERM, signal.SIGINT):

@@ -1,18 +1,18 @@
-#!/usr/bin/python3
 """A whole session of the real program under strace, to show what it touches outside itself.
 
-The program is started on an X server of its own (Xvfb) with a private D-Bus session, an empty HOME
-and an XDG_RUNTIME_DIR of its own, and driven from outside with real key presses (xdotool): a nick
-typed into the composer and copied, a quick nick made in "Tipo 2" and copied, the About box opened
-and closed, and finally "Archivo" > "Salir", so that the program ends by itself. With no clipboard
-manager on this display, the program hands its copy to its keeper (guardian), traced as well:
-the copy is read back from it after the program has gone, and another copy ends it. Then, from the
-trace:
+e2e.sh starts the program's desktop (an X server, openbox and a private D-Bus session, with an empty
+HOME and an XDG_RUNTIME_DIR of their own) without the accessibility bus, which a program would
+connect to. The program is driven from outside with real key presses (xdotool): a nick typed into
+the composer and copied, a quick nick made in "Tipo 2" and copied, the About box opened and closed,
+and finally "Archivo" > "Salir", so that the program ends by itself. With no clipboard manager on
+this display, the program hands its copy to its keeper (guardian), traced as well: the copy is read
+back from it after the program has gone, and another copy ends it. Then, from the trace:
 
 - no file is opened for writing, created, truncated, renamed or removed, except in the caches that
   fontconfig and Qt manage themselves: fontconfig's font cache (~/.cache/fontconfig, or the system's
-  /var/cache/fontconfig when it may write there, or the one that FONTCONFIG_FILE names), Qt's runtime directory ($XDG_RUNTIME_DIR, which
-  Qt creates when it is missing) and Qt's graphics pipeline cache (~/.cache/qtshadercache-*);
+  /var/cache/fontconfig when it may write there, or the one that FONTCONFIG_FILE names), Qt's
+  runtime directory ($XDG_RUNTIME_DIR, which Qt creates when it is missing) and Qt's graphics
+  pipeline cache (~/.cache/qtshadercache-*);
 - no socket is opened but Unix sockets connected to the X display and to the D-Bus session bus;
 - the keeper connects to the X display alone and opens no file but the libraries it is linked with
   and /dev/null, which it puts in place of the program's standard streams.
@@ -22,7 +22,7 @@ The Wayland keeper is traced the same way on sway, in the desktop tests of the c
 
 Both copies are read back from the clipboard, so the session is known to have happened as scripted.
 
-Usage: strace_session.py PROGRAM
+Run by e2e.sh with ORLAVETA_E2E_ACCESSIBILITY=off (tests/security/CMakeLists.txt).
 """
 
 import os
@@ -30,145 +30,76 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
-import tempfile
 import time
+import unittest
+
+import desktop
+from desktop import START, WAIT, clipboard, key, type_text, wait_for
 
 TRACED = ("execve,open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,"
           "link,linkat,symlink,symlinkat,unlink,unlinkat,rmdir,mknod,mknodat,socket,connect,bind")
 WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND")
-FAILURES = []
 
 
-def fail(message):
-    FAILURES.append(message)
-    print("FAIL: " + message, file=sys.stderr)
+def windows(name):
+    """The X windows showing with a title that matches `name`, a regular expression."""
+    status, found = desktop.output_of("xdotool", "search", "--onlyvisible", "--name", name)
+    return found.decode().split() if status == 0 else []
 
 
-# A start under strace on a new machine, fonts scanned and every library loaded for the first time,
-# is many times slower than any later one; a passing wait ends as soon as its condition holds.
-START = 90
-WAIT = 20
+def active(window):
+    """Whether openbox has made `window` (xdotool's decimal id) the active one, so that keys go there."""
+    now = desktop.active_x_window()
+    return now is not None and int(now, 16) == int(window)
 
 
-def wait_for(condition, seconds, what):
-    """Polls `condition` until it gives something true. What it cannot answer yet (a tool's output
-    it does not expect) counts as "not yet"; giving up says how long it waited and the last answer
-    or error (the program's stderr is printed with the failures)."""
-    started = time.monotonic()
-    while True:
-        try:
-            value, error = condition(), None
-        except Exception as raised:  # kept, and reported if it never clears
-            value, error = None, raised
-        if value:
-            return value
-        waited = time.monotonic() - started
-        if waited > seconds:
-            last = f"{type(error).__name__}: {error}" if error is not None else repr(value)
-            raise RuntimeError(f"gave up after {waited:.1f} s (the limit: {seconds} s) waiting for {what}; "
-                               f"the last answer: {last}")
-        time.sleep(0.05)
-
-
-class Desktop:
-    """Xvfb and the helpers that talk to it, all stopped again by process id."""
-
-    def __init__(self, work):
-        self.work = work
-        self.processes = []
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
-                                stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
-        self.processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            number = display.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-
-    def env(self):
-        env = {"PATH": os.environ["PATH"], "HOME": os.path.join(self.work, "home"),
-               "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"), "LANG": "C.UTF-8",
-               "DISPLAY": self.display}
-        # The fonts the tests choose (ctest sets it), with its cache in the build tree.
-        if "FONTCONFIG_FILE" in os.environ:
-            env["FONTCONFIG_FILE"] = os.environ["FONTCONFIG_FILE"]
-        return env
-
-    def run(self, *command):
-        return subprocess.run(command, env=self.env(), check=True, capture_output=True, text=True).stdout
-
-    def keys(self, *keys):
-        self.run("xdotool", "key", "--delay", "40", *keys)
-
-    def type(self, text):
-        self.run("xdotool", "type", "--delay", "40", text)
-
-    def windows(self, name):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env(),
-                               capture_output=True, text=True).stdout.split()
-        return found
-
-    def focus(self, window):
-        self.run("xdotool", "windowfocus", "--sync", window)
-
-    def clipboard(self):
-        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env(),
-                                capture_output=True, timeout=5)
-        return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
-
-    def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-
-
-def drive(desktop, session):
-    main = wait_for(lambda: desktop.windows("^Orlaveta "), START, "the main window")[0]
-    desktop.focus(main)
+def drive(session):
+    main = wait_for(lambda: windows("^Orlaveta "), "the main window", START)[0]
+    wait_for(lambda: active(main), "the main window to be active", WAIT)
 
     # The composer has the focus at start: type into its preview, Tab over to its copy button.
-    desktop.type("Pepe ")
-    desktop.keys(*["Tab"] * 7, "space")
-    wait_for(lambda: desktop.clipboard() == "Pepe ", WAIT, 'the composer\'s "Pepe " on the clipboard')
+    type_text("Pepe ")
+    key(*["Tab"] * 7, "space")
+    wait_for(lambda: clipboard() == "Pepe ", 'the composer\'s "Pepe " on the clipboard')
 
     # The copy gives the focus back to the composer; eight Tabs on is the nick field. Three more
     # reach the style, the arrow selects "Tipo 2", two more reach "Crear adorno", which gives the
     # focus back to the nick; six Tabs from there is its copy button.
-    desktop.keys(*["Tab"] * 8)
-    desktop.type("Pepe")
-    desktop.keys(*["Tab"] * 3, "Right", "Tab", "Tab", "space")
-    desktop.keys(*["Tab"] * 6, "space")
-    wait_for(lambda: " þèÞè " in (desktop.clipboard() or ""), WAIT, "the quick nick in Tipo 2 on the clipboard")
+    key(*["Tab"] * 8)
+    type_text("Pepe")
+    key(*["Tab"] * 3, "Right", "Tab", "Tab", "space")
+    key(*["Tab"] * 6, "space")
+    wait_for(lambda: " þèÞè " in (clipboard() or ""), "the quick nick in Tipo 2 on the clipboard")
 
     # "Ayuda" > "Acerca de...", closed with Enter on "Aceptar".
-    desktop.keys("alt+y", "a")
-    about = wait_for(lambda: desktop.windows("^Orlaveta$"), WAIT, "the About box")[0]
-    desktop.focus(about)
-    desktop.keys("Return")
-    wait_for(lambda: not desktop.windows("^Orlaveta$"), WAIT, "the About box to close")
+    key("alt+y", "a")
+    about = wait_for(lambda: windows("^Orlaveta$"), "the About box")[0]
+    wait_for(lambda: active(about), "the About box to be active")
+    key("Return")
+    wait_for(lambda: not windows("^Orlaveta$"), "the About box to close")
 
     # "Archivo" > "Salir": the program ends by itself, and its keeper serves the copy on.
-    desktop.focus(main)
-    desktop.keys("alt+a", "s")
-    wait_for(lambda: not desktop.windows("^Orlaveta "), START, "the program to end")
-    wait_for(lambda: " þèÞè " in (desktop.clipboard() or ""), WAIT, "the keeper to serve the quick nick")
-    # Another program copies: the keeper ends, and with it the traced session.
-    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=b"otro", env=desktop.env(), check=True)
-    started = time.monotonic()
+    wait_for(lambda: active(main), "the main window to be active again")
+    key("alt+a", "s")
+    wait_for(lambda: not windows("^Orlaveta "), "the program to end", START)
+    wait_for(lambda: " þèÞè " in (clipboard() or ""), "the keeper to serve the quick nick")
+    # Another program copies: the keeper ends, and with it the traced session. xclip serves its copy
+    # in the foreground (-quiet) until it is stopped here, by its id.
+    other = subprocess.Popen(["xclip", "-i", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        session.wait(START)
-    except subprocess.TimeoutExpired:
-        raise RuntimeError(f'gave up after {time.monotonic() - started:.1f} s waiting for the traced session '
-                           'to end after another program copied') from None
+        other.stdin.write(b"otro")
+        other.stdin.close()
+        started = time.monotonic()
+        try:
+            session.wait(START)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("\n".join([f"gave up after {time.monotonic() - started:.1f} s waiting for the "
+                                            "traced session to end after another program copied"]
+                                           + desktop.what_was_seen())) from None
+    finally:
+        other.terminate()
+        other.wait(WAIT)
 
 
 def fontconfig_caches():
@@ -180,7 +111,7 @@ def fontconfig_caches():
                 re.findall(r"<cachedir>([^<]+)</cachedir>", configuration.read())]
 
 
-def check_trace(trace, home, runtime, bus_path):
+def check_trace(trace, home, runtime, bus_path, fail):
     allowed_prefixes = [os.path.join(home, ".cache", "fontconfig") + "/", "/var/cache/fontconfig/", runtime + "/"]
     allowed_prefixes += [directory.rstrip("/") + "/" for directory in fontconfig_caches()]
     allowed_patterns = [re.compile(re.escape(os.path.join(home, ".cache", "qtshadercache-")))]
@@ -288,58 +219,57 @@ def keeper_faults(trace, home, display):
     return len(keepers), faults
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    program = os.path.abspath(sys.argv[1])
-    for tool in ("Xvfb", "xdotool", "xclip", "strace", "dbus-run-session"):
-        if not shutil.which(tool):
-            sys.exit(f"{tool} is missing; scripts/deps.sh build test installs it")
+def files_in(directory):
+    return {os.path.join(root, name) for root, _, files in os.walk(directory) for name in files}
 
-    work = tempfile.mkdtemp(prefix="orlaveta-strace.")
-    home, runtime = os.path.join(work, "home"), os.path.join(work, "runtime")
-    os.mkdir(home, 0o700)
-    os.mkdir(runtime, 0o700)
-    trace, bus = os.path.join(work, "trace"), os.path.join(work, "bus")
-    desktop = Desktop(work)
-    try:
-        session = subprocess.Popen(
-            ["dbus-run-session", "--", "sh", "-c", 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$0" && exec "$@"', bus,
-             "strace", "-f", "-qq", "-o", trace, "-e", "trace=" + TRACED, program],
-            env=desktop.env(), stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "program.log"), "w"),
-            start_new_session=True)
-        desktop.processes.append(session)
-        try:
-            drive(desktop, session)
-        except Exception as error:
-            fail(f"the session did not run as scripted: {error}")
-        if session.poll() is None:
-            fail('the program was still running after "Salir"')
-            os.killpg(session.pid, signal.SIGTERM)
-            session.wait(10)
-        elif session.returncode != 0:
-            fail(f"the program ended with status {session.returncode}")
 
-        address = open(bus).read().strip()
+class StraceSessionTest(unittest.TestCase):
+    def test_session_touches_only_the_display_and_the_session_bus(self):
+        self.assertTrue(shutil.which("strace"), "strace is missing; scripts/deps.sh build test installs it")
+        # The desktop's own: e2e.sh's HOME and runtime directory, and its session bus.
+        home, runtime = os.environ["HOME"], os.environ["XDG_RUNTIME_DIR"]
+        address = os.environ["DBUS_SESSION_BUS_ADDRESS"]
         bus_path = re.search(r"(?:path|abstract)=([^,]+)", address)
-        written, connected = check_trace(trace, home, runtime, bus_path.group(1) if bus_path else None)
+        trace, log_path = os.path.join(desktop.OUTPUT, "trace"), os.path.join(desktop.OUTPUT, "orlaveta.log")
+        environment = dict(os.environ)
+        environment.pop("AT_SPI_BUS_ADDRESS", None)
+        failures = []
+        with open(log_path, "wb") as log:
+            session = subprocess.Popen(["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + TRACED, desktop.PROGRAM],
+                                       env=environment, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+        forget = desktop.watch(f"orlaveta under strace (pid {session.pid})", log_path, session)
+        try:
+            try:
+                drive(session)
+            except Exception as error:  # reported with what the trace shows
+                failures.append(f"the session did not run as scripted: {error}")
+        finally:
+            if session.poll() is None:
+                failures.append('the program was still running after "Salir"')
+                os.killpg(session.pid, signal.SIGTERM)
+                try:
+                    session.wait(10)
+                except subprocess.TimeoutExpired:
+                    os.killpg(session.pid, signal.SIGKILL)
+                    session.wait()
+            elif session.returncode != 0:
+                failures.append(f"the program ended with status {session.returncode}")
+            forget()
+
+        written, connected = check_trace(trace, home, runtime, bus_path.group(1) if bus_path else None,
+                                         failures.append)
         print(f"traced {sum(1 for _ in open(trace))} calls; written: {sorted(set(written)) or 'nothing'}; "
               f"connected to: {sorted(set(connected)) or 'nothing'}")
-        # What is left in the private HOME says the same from the other side.
-        for root, _, files in os.walk(home):
-            for name in files:
-                path = os.path.join(root, name)
-                if not path.startswith(os.path.join(home, ".cache") + "/"):
-                    fail("left a file in HOME: " + path)
-    finally:
-        desktop.stop()
-        if FAILURES:
-            print(open(os.path.join(work, "program.log")).read(), file=sys.stderr)
-        shutil.rmtree(work, ignore_errors=True)
-    if FAILURES:
-        sys.exit(1)
-    print("only the display and the session bus, and no file written outside the caches")
+        # What is left in HOME says the same from the other side (openbox keeps its log in ~/.cache).
+        for path in sorted(files_in(home)):
+            if not path.startswith(os.path.join(home, ".cache") + "/"):
+                failures.append("left a file in HOME: " + path)
+        if failures:
+            with open(log_path, encoding="utf-8", errors="replace") as log:
+                failures.append("the program's stderr:\n" + (log.read() or "(empty)"))
+            self.fail("\n".join(failures))
+        print("only the display and the session bus, and no file written outside the caches")
 
 
 if __name__ == "__main__":
-    main()
+    unittest.main()

@@ -87,6 +87,7 @@ private slots:
     void focoVuelve_data();
     void focoVuelve();
     void posicion();
+    void minimizadaSola();
     void cadaVezLosMismosTextos();
 
 private:
@@ -432,6 +433,20 @@ void TstAbout::posicion()
             QTest::keyClick(caja_->OKButton, Qt::Key_Return);
         });
     }
+}
+
+void TstAbout::minimizadaSola()
+{
+    // A window manager minimises the box alone (the offscreen platform reports it as one would):
+    // the main window goes with it, and brought back, it brings the box back.
+    ConLaCajaAbierta([this] {
+        caja_->windowHandle()->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(ventana_->isMinimized());
+        ventana_->windowHandle()->setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(!caja_->isMinimized());
+        QVERIFY(caja_->isVisible());
+        QVERIFY(!ventana_->isMinimized());
+    });
 }
 
 void TstAbout::cadaVezLosMismosTextos()

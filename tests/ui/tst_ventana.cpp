@@ -58,6 +58,8 @@ private slots:
     void rectangulos();
     void tamanoFijo();
     void centrada();
+    void noSeMaximiza_data();
+    void noSeMaximiza();
     void nombres_data();
     void nombres();
     void pistas_data();
@@ -231,6 +233,26 @@ void TstVentana::centrada()
     const QPoint diferencia = ventana_->frameGeometry().center() - pantalla.center();
     QVERIFY2(qAbs(diferencia.x()) <= 1 && qAbs(diferencia.y()) <= 1,
         qPrintable(u"%1,%2"_s.arg(diferencia.x()).arg(diferencia.y())));
+}
+
+void TstVentana::noSeMaximiza_data()
+{
+    QTest::addColumn<Qt::WindowState>("estado");
+    QTest::newRow("maximizada") << Qt::WindowMaximized;
+    QTest::newRow("a pantalla completa") << Qt::WindowFullScreen;
+}
+
+void TstVentana::noSeMaximiza()
+{
+    // What a desktop does despite the fixed size (Qt's own title bar on Wayland, a compositor's
+    // shortcut) reaches the window as a change of its state (the offscreen platform reports none
+    // of its own): the window goes back to its size.
+    QFETCH(Qt::WindowState, estado);
+    const QSize tamano = ventana_->size();
+    ventana_->setWindowState(estado);
+    QCOMPARE(ventana_->windowState(), estado);
+    QTRY_COMPARE(ventana_->windowState(), Qt::WindowNoState);
+    QCOMPARE(ventana_->size(), tamano);
 }
 
 void TstVentana::nombres_data()

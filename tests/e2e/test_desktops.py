@@ -1,0 +1,330 @@
+"""The program in the sessions of the desktops people run, from Debian's own packages: GNOME Shell
+on Wayland (Debian 12's default) and sway. Each row starts the program as the session would,
+with what the session hands its programs, and checks what the desktop shows and offers: the
+titles, that nothing maximises or resizes the main window, the boxes' title-bar buttons and
+where the About box opens, that a modal box cannot be lost, and copy and paste across the
+session. A picture of each window goes to the output folder."""
+
+import os
+import time
+import unittest
+
+import pyatspi
+
+import compositor
+import desktop
+from desktop import TITLE, Program, has_state, text_of, wait_for
+
+BOX = "Orlaveta"
+COMPOSED = "a(3|_| •‘ƒ ×÷·.·´¯`·)»"
+PASTED = "ÑANDÚ € ×÷·"
+
+# Meta.WindowType
+MODAL_DIALOG = 4
+
+
+def centre(rect):
+    x, y, width, height = rect
+    return (x + width / 2, y + height / 2)
+
+
+class SessionProgram(Program):
+    """The program, told apart on the accessibility bus from the GTK that Qt's GTK theme starts in
+    it under GNOME, which joins the bus too, with the same process id."""
+
+    def _application(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.pid and app.get_toolkit_name() == "Qt":
+                return app
+        return None
+
+
+class Row:
+    """What every row checks, over a session's own way of seeing and driving windows."""
+
+    session = None
+
+    def start(self, name, env=None):
+        environment = dict(self.session.env, **(env or {}))
+        program = SessionProgram(env=environment, name=f"{self.session.name}-{name}", x11=False)
+        self.addCleanup(program.kill)
+        return program
+
+    def about_box(self, program):
+        return program.top_level("dialog", BOX)
+
+    def open_about(self, program):
+        self.open_ayuda(program)
+        wait_for(lambda: [i for i in program.find_all("menu item", "Acerca de...")
+                          if has_state(i, pyatspi.STATE_SHOWING)], "the Ayuda menu")
+        self.session.key("a")
+        box = wait_for(lambda: self.about_box(program), "the About box")
+        wait_for(lambda: has_state(program.find("push button", "Aceptar", root=box), pyatspi.STATE_FOCUSED),
+                 "the focus on Aceptar")
+        return box
+
+    def close_box_and_type(self, program, box_is_open):
+        """Closes the box with Enter and types into "Nick:": the program is not frozen."""
+        self.session.key("Return")
+        wait_for(lambda: not box_is_open(), "the box to close")
+        wait_for(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), "the main window active again")
+        nick = program.control("TxtNick")
+        nick.queryEditableText().setTextContents("")
+        self.focus_nick(program)
+        self.type_text(program, "xy")
+        wait_for(lambda: text_of(nick) == "xy", "the keys typed into the nick")
+        nick.queryEditableText().setTextContents("")
+
+
+class GnomeTest(Row, unittest.TestCase):
+    """GNOME Shell 43 on Wayland, as Debian 12 starts it by default."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = compositor.GnomeShell()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    def window(self, program, title):
+        # Placed once it has drawn: a Wayland client has no frame before its first picture.
+        return wait_for(lambda: (w := self.session.window(program.pid, title)) and w["frame"][2] > 0 and w,
+                        f"mutter's window {title!r}, placed")
+
+    def picture(self, window, name):
+        self.session.screenshot(window["frame"], f"gnome-{name}.png")
+
+    def wait_centred(self, program, title, work):
+        seen = []
+
+        def centred():
+            seen[:] = [self.session.window(program.pid, title)["frame"]]
+            return max(abs(a - b) for a, b in zip(centre(seen[0]), centre(work))) <= 1
+        try:
+            wait_for(centred, f"the frame of {title!r} centred on the work area {work}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}\nthe frame last seen: {seen}") from None
+
+    def focus_nick(self, program):
+        # A click, as the user does: mutter gives the window the focus with it.
+        self.session.click(*map(round, centre(desktop.extents(program.control("TxtNick")))))
+        wait_for(lambda: program.focused() == "TxtNick", "the focus in the nick")
+
+    def open_ayuda(self, program):
+        self.session.key("alt+y")
+
+    def type_text(self, program, text):
+        # Letters from the shell's virtual keyboard never reach an X client (shortcuts do): typed
+        # through Xwayland's XTEST instead, as real X input all the same.
+        desktop.run("xdotool", "type", "--delay", "30", text,
+                    env=dict(os.environ, DISPLAY=self.session.env["DISPLAY"], XAUTHORITY=self.session.env["XAUTHORITY"]))
+
+    def activate(self, window):
+        # mutter gives a window started from outside the shell no focus of its own: the user
+        # clicks it.
+        self.session.on_window(window, "w.activate(global.get_current_time())")
+        wait_for(lambda: self.session.window(window["pid"], window["title"])["focus"], f"{window['title']!r} focused")
+
+    def test_default_session(self):
+        session, program = self.session, self.start("default")
+        main = self.window(program, TITLE)
+        # An X client, through Xwayland: there mutter draws the frame the program asks for.
+        self.assertTrue(main["x11"], main)
+        self.assertTrue(main["decorated"])
+        self.activate(main)
+
+        # Centred on the work area by its frame (the top bar takes the top of the screen).
+        work = session.work_area()
+        self.wait_centred(program, TITLE, work)
+        main = session.window(program.pid, TITLE)
+        self.picture(main, "main-window")
+
+        # Maximise: no button (mutter leaves it out of a window that cannot maximise), and neither
+        # the shortcuts, a double click on the title bar, nor tiling to a side change it.
+        self.assertFalse(main["can_maximize"])
+        frame = main["frame"]
+        session.key("super+Up")
+        session.click(frame[0] + frame[2] // 4, frame[1] + 10, times=2)
+        session.key("super+Left", "super+Right")
+        session.on_window(main, "w.maximize(Meta.MaximizeFlags.BOTH)")
+        # Nothing to wait for but the compositor's next frames.
+        time.sleep(0.5)
+        now = session.window(program.pid, TITLE)
+        self.assertEqual(now["maximized"], 0)
+        self.assertEqual(now["frame"][2:], frame[2:])
+
+        # The About box: the caption alone, no minimise or maximise, modal for the main window,
+        # centred on the work area the first time.
+        box = self.open_about(program)
+        about = self.window(program, BOX)
+        self.assertTrue(about["x11"])
+        self.assertEqual(about["transient_for"], TITLE)
+        self.assertEqual(about["type"], MODAL_DIALOG)
+        self.assertFalse(about["can_minimize"])
+        self.assertFalse(about["can_maximize"])
+        self.wait_centred(program, BOX, work)
+        self.picture(session.window(program.pid, BOX), "about-box")
+
+        # Minimised anyway (mutter refuses it for a box that cannot minimise), it never leaves the
+        # main window shown on its own; the main window minimised takes the box with it, and shown
+        # again brings it back, with the focus.
+        session.on_window(about, "w.minimize()")
+        time.sleep(0.3)
+        now = session.window(program.pid, BOX)
+        self.assertFalse(now["minimized"] and not session.window(program.pid, TITLE)["minimized"])
+        session.on_window(main, "w.minimize()")
+        wait_for(lambda: session.window(program.pid, BOX)["hidden"], "the About box hidden with the main window")
+        session.on_window(main, "w.unminimize(); w.activate(global.get_current_time())")
+        wait_for(lambda: (w := session.window(program.pid, BOX)) and not w["hidden"] and w["focus"],
+                 "the About box back, with the focus")
+        self.assertTrue(self.about_box(program))
+        self.close_box_and_type(program, lambda: self.about_box(program) is not None)
+
+        # The warning box: the caption alone, no minimise or maximise.
+        program.control("TxtNick").queryEditableText().setTextContents("a")
+        desktop.press(program.control("BtnCrearAdorno"))
+        warning = self.window(program, BOX)
+        self.assertEqual(warning["transient_for"], TITLE)
+        self.assertFalse(warning["can_minimize"])
+        self.assertFalse(warning["can_maximize"])
+        self.picture(warning, "warning-box")
+        self.close_box_and_type(program, lambda: program.top_level("alert") is not None)
+
+        # Copied, the nick reaches the Wayland side byte for byte; copied there, it pastes in.
+        memo = program.control("MemoPrevAdorno1")
+        memo.queryEditableText().setTextContents(COMPOSED)
+        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
+        desktop.press(program.control("BtnCopiar1"))
+        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} on the shell's clipboard")
+        session.set_clipboard(PASTED)
+        nick = program.control("TxtNick")
+        self.focus_nick(program)
+        session.key("ctrl+v")
+        wait_for(lambda: text_of(nick) == PASTED, f"{PASTED!r} pasted into the nick")
+
+        program.signal()
+        self.assertEqual(program.wait_exit(), 0, program.log())
+
+    def test_wayland_when_the_user_asks_for_it(self):
+        session, program = self.session, self.start("wayland", {"QT_QPA_PLATFORM": "wayland"})
+        main = self.window(program, TITLE)
+        self.assertFalse(main["x11"], main)
+        # Maximised by the desktop all the same (Qt's own title bar offers it), it goes back.
+        self.assertEqual(session.on_window(main, "w.maximize(Meta.MaximizeFlags.BOTH); return w.get_maximized()"),
+                         3)
+        wait_for(lambda: session.window(program.pid, TITLE)["maximized"] == 0
+                 and session.window(program.pid, TITLE)["frame"][2:] == main["frame"][2:],
+                 "the main window back to its own size")
+        self.picture(session.window(program.pid, TITLE), "wayland-main-window")
+        # (The boxes on Wayland are checked under sway: the shell's virtual keyboard does not reach a
+        # Wayland client here, nor does a menu opened without an input event become a popup.)
+        program.signal()
+        self.assertEqual(program.wait_exit(), 0, program.log())
+
+
+class SwayTest(Row, unittest.TestCase):
+    """sway 1.7, with Xwayland."""
+
+    def focus_nick(self, program):
+        # No pointer on sway's headless seat.
+        program.control("TxtNick").queryComponent().grabFocus()
+        wait_for(lambda: program.focused() == "TxtNick", "the focus in the nick")
+
+    def type_text(self, program, text):
+        self.session.type_text(text)
+
+    def open_ayuda(self, program):
+        # wtype's keyboard has no Alt that an X client knows of: the menu is opened through
+        # accessibility, and its entry by its key.
+        desktop.press(program.find("menu item", "Ayuda"))
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = compositor.Sway()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    def node(self, program, title):
+        return wait_for(lambda: self.session.node(program.pid, title), f"sway's window {title!r}")
+
+    def picture(self, node, name):
+        rect = node["rect"]
+        self.session.screenshot((rect["x"], rect["y"], rect["width"], rect["height"]), f"sway-{name}.png")
+
+    def check_session(self, program, shell):
+        session = self.session
+        main = self.node(program, TITLE)
+        self.assertEqual(main["shell"], shell, main)
+        # Floating at its own size, never tiled.
+        self.assertEqual(main["type"], "floating_con")
+        size = (main["geometry"]["width"], main["geometry"]["height"])
+        wait_for(lambda: session.node(program.pid, TITLE)["focused"], "the main window focused")
+        self.picture(main, f"{shell}-main-window")
+
+        # Neither full screen, nor a resize, nor tiling changes its size.
+        selector = f"[con_id={main['id']}]"
+        session.msg(selector, "fullscreen", "enable")
+        wait_for(lambda: session.node(program.pid, TITLE)["fullscreen_mode"] == 0, "the main window out of full screen")
+        session.msg(selector, "resize", "set", "900", "700")
+        session.msg(selector, "floating", "disable")
+        time.sleep(0.5)
+        now = session.node(program.pid, TITLE)
+        self.assertEqual((now["geometry"]["width"], now["geometry"]["height"]), size)
+        session.msg(selector, "floating", "enable")
+        session.msg(selector, "move", "position", "center")
+        session.msg(selector, "focus")
+
+        # The About box: the caption alone, floating, centred on the main window.
+        self.open_about(program)
+        about = self.node(program, BOX)
+        self.assertEqual(about["type"], "floating_con")
+        main = session.node(program.pid, TITLE)
+        # sway centres the box's content, and the main window (moved to the centre) by its frame:
+        # the two centres are apart by up to half a title bar.
+        box_centre, main_centre = centre(about["rect"].values()), centre(main["rect"].values())
+        self.assertLessEqual(max(abs(a - b) for a, b in zip(box_centre, main_centre)),
+                             main["deco_rect"]["height"] / 2 + 1, (about["rect"], main["rect"], main["deco_rect"]))
+        self.picture(about, f"{shell}-about-box")
+        self.close_box_and_type(program, lambda: self.about_box(program) is not None)
+
+        # The warning box: the caption alone, floating.
+        program.control("TxtNick").queryEditableText().setTextContents("a")
+        desktop.press(program.control("BtnCrearAdorno"))
+        warning = self.node(program, BOX)
+        self.assertEqual(warning["type"], "floating_con")
+        self.picture(warning, f"{shell}-warning-box")
+        self.close_box_and_type(program, lambda: program.top_level("alert") is not None)
+
+        # Copied with a key (a Wayland client may copy only on a fresh input event), it reads back
+        # from wl-paste byte for byte; copied by wl-copy, it pastes in.
+        memo = program.control("MemoPrevAdorno1")
+        memo.queryEditableText().setTextContents(COMPOSED)
+        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
+        program.control("BtnCopiar1").queryComponent().grabFocus()
+        wait_for(lambda: program.focused() == "BtnCopiar1", "the focus on the composer's Copiar")
+        session.key("space")
+        wait_for(lambda: session.wayland("wl-paste", "--no-newline") == (0, COMPOSED.encode()),
+                 f"{COMPOSED!r} from wl-paste")
+        copier = session.start_wayland("wl-copy", "--foreground", PASTED)
+        self.addCleanup(copier.kill)
+        nick = program.control("TxtNick")
+        self.focus_nick(program)
+        session.key("ctrl+v")
+        wait_for(lambda: text_of(nick) == PASTED, f"{PASTED!r} pasted into the nick")
+
+        program.signal()
+        self.assertEqual(program.wait_exit(), 0, program.log())
+
+    def test_default_session(self):
+        # A Wayland client: sway floats a window of fixed size and draws its title bar.
+        self.check_session(self.start("default"), "xdg_shell")
+
+    def test_x11_when_the_user_asks_for_it(self):
+        self.check_session(self.start("xcb", {"QT_QPA_PLATFORM": "xcb"}), "xwayland")
+
+
+if __name__ == "__main__":
+    unittest.main()
