@@ -75,8 +75,9 @@ def read_clipboard(target=None):
 
 def guardians(display=None, user=None):
     """{pid: state} of the keepers running on this suite's display or the X display given, or run
-    by the user given (a session's, whose processes' environment root may not read here); others
-    run beside them."""
+    by the user given (a session's, whose processes' environment root may not read here) and
+    adopted by this process; others run beside them (the desktop tests' sessions run as the same
+    user)."""
     found = {}
     for entry in filter(str.isdigit, os.listdir("/proc")):
         try:
@@ -86,8 +87,8 @@ def guardians(display=None, user=None):
                     continue
             if user is not None:
                 with open(f"/proc/{entry}/status") as status:
-                    uid = next(line for line in status if line.startswith("Uid:")).split()[1]
-                if int(uid) != user:
+                    fields = dict(line.split(":", 1) for line in status if ":" in line)
+                if int(fields["Uid"].split()[0]) != user or int(fields["PPid"]) != os.getpid():
                     continue
             else:
                 with open(f"/proc/{entry}/environ", "rb") as environ:
