@@ -438,7 +438,14 @@ void TFrmPrincipal::changeEvent(QEvent* event)
     // Whatever a desktop maximises or makes full screen despite the fixed size (Qt's own title bar
     // on Wayland, a compositor's shortcut), the window goes back to its own size at once.
     if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        QMetaObject::invokeMethod(this, &QWidget::showNormal, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                showNormal();
+                // Qt for Windows gives a window back from full screen its old inner size as its outer one.
+                resize(minimumSize());
+            },
+            Qt::QueuedConnection);
 }
 
 void TFrmPrincipal::MostrarPrevia(const QString& texto)
