@@ -56,9 +56,21 @@ fi
 exec "$@"
 """
 
-# As root, in the new mount namespace: no logind to be found.
+# As root, in the new mount namespace: no logind to be found. The mounts are made private first,
+# so that the empty /run/systemd stays in this namespace. In a chroot "/" is no mount point and
+# refuses that (so unshare is not asked to): there the mount that holds /run/systemd is made
+# private, where one can be seen; where none can, the chroot's /run/systemd is its own and no
+# systemd's, and stays as it is.
 _IN_NAMESPACE = r"""
-if [ -d /run/systemd ]; then mount -t tmpfs -o mode=0755 tmpfs /run/systemd || exit 1; fi
+if [ -d /run/systemd ]; then
+    if mount --make-rprivate / 2>/dev/null; then
+        private=yes
+    elif holder=$(findmnt -n -o TARGET -T /run/systemd) && [ -n "$holder" ]; then
+        mount --make-rprivate "$holder" || exit 1
+        private=yes
+    fi
+    if [ "${private:-}" = yes ]; then mount -t tmpfs -o mode=0755 tmpfs /run/systemd || exit 1; fi
+fi
 exec "$@"
 """
 
@@ -98,7 +110,7 @@ class Session:
         launch = ["env", "-i", *(f"{k}={v}" for k, v in environment.items()),
                   "sh", "-c", _AS_USER, "sh", self.runtime, "buses" if buses else "none", *command]
         if as_root:
-            launch = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", _IN_NAMESPACE, "sh",
+            launch = ["unshare", "--mount", "--propagation", "unchanged", "--", "sh", "-c", _IN_NAMESPACE, "sh",
                       *self.as_user(launch)]
         # A test killed outright takes its session with it: the compositor ends with this process.
         launch = ["setpriv", "--pdeathsig", "KILL", "--", *launch]
