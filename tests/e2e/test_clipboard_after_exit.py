@@ -15,9 +15,11 @@ import itertools
 import os
 import pty
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -448,11 +450,11 @@ class ClipboardAfterExitTest(unittest.TestCase):
         self.assertEqual(running, set(), "a keeper serves although another program copied after the program")
         self.assertEqual(read_clipboard(), b"copied while the program quits")
 
-    def start_by_keys(self, name, arguments=(), env=None, **streams):
+    def start_by_keys(self, name, arguments=(), env=None, program=PROGRAM, **streams):
         """The program started without the accessibility bus, "Pepe " typed into the composer and
         copied by keys alone; gives the process."""
         environment = dict(os.environ, **(env or {}))
-        process = subprocess.Popen([PROGRAM, *arguments], env=environment, **streams)
+        process = subprocess.Popen([program, *arguments], env=environment, **streams)
         self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
 
         def window():
@@ -489,6 +491,31 @@ class ClipboardAfterExitTest(unittest.TestCase):
         copier = Copier(b"otro")
         self.addCleanup(copier.stop)
         wait_for(lambda: reap(next(iter(running))) is not None, "the keeper to end after another copy")
+
+    def test_a_keeper_that_does_not_answer_in_time(self):
+        """A keeper that has not taken the clipboard when the program's wait runs out is ended and
+        reaped, and the program says so, and quits."""
+        # The program finds its keeper beside itself: a copy of it with a keeper that only waits.
+        tree = tempfile.mkdtemp(prefix="late-keeper-", dir=OUTPUT)
+        self.addCleanup(shutil.rmtree, tree, True)
+        program = os.path.join(tree, "bin", os.path.basename(PROGRAM))
+        os.makedirs(os.path.dirname(program))
+        shutil.copy2(PROGRAM, program)
+        late = os.path.join(tree, os.path.relpath(GUARDIAN, os.path.join(os.path.dirname(PROGRAM), "..")))
+        os.makedirs(os.path.dirname(late))
+        with open(late, "w", encoding="utf-8") as script:
+            script.write('#!/bin/sh\necho $$ > "$0.pid"\nexec sleep 60\n')
+        os.chmod(late, 0o755)
+        process = self.start_by_keys("late", program=program, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        started = time.monotonic()
+        process.send_signal(signal.SIGTERM)
+        output, _ = process.communicate(timeout=desktop.START)
+        print(f"\nSIGTERM to exit with a keeper that never answers: {time.monotonic() - started:.1f} s", flush=True)
+        self.assertEqual(process.returncode, 0, output)
+        self.assertIn("guardian no ha respondido a tiempo.", output.decode(), output)
+        with open(late + ".pid", encoding="utf-8") as pid:
+            keeper = int(pid.read())
+        self.assertFalse(os.path.exists(f"/proc/{keeper}"), f"the keeper that never answered is left: {output}")
 
     def test_the_keeper_serves_on_the_program_s_display(self):
         """`-display` with another DISPLAY in the environment: the copy stays on the display the
