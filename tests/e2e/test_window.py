@@ -202,11 +202,26 @@ class WindowTest(unittest.TestCase):
         # waited for openbox to make the window active, which it does once it manages the window
         # and has grabbed its keys on it. The window going and the program ending are waited for
         # apart, so that a failure says which of the two did not happen.
+        #
+        # The key reaches openbox only while the X input focus is on the window, which openbox sets
+        # after it marks the window active: that is waited for too. On a new machine openbox has
+        # been seen to let a first press through to the program now and then (which rightly takes
+        # Alt+F4 for nothing), the window then active and focused: a press that has not closed the
+        # window within a few seconds is repeated, as a user would, until the usual limit.
         program = self.program
-        key("alt+F4")
+        desktop.wait_for(lambda: int(desktop.run("xdotool", "getwindowfocus")) == int(program.window, 16),
+                         "the X input focus on the main window")
+        pressed = []
+
+        def closed():
+            if not pressed or time.monotonic() - pressed[-1] > 4:
+                key("alt+F4")
+                pressed.append(time.monotonic())
+            return not program.running() or not program.x_windows_listed()
         try:
-            desktop.wait_for(lambda: not program.running() or not program.x_windows_listed(),
-                             "the main window to close after Alt+F4")
+            desktop.wait_for(closed, "the main window to close after Alt+F4")
+            if len(pressed) > 1:
+                print(f"\nAlt+F4 pressed {len(pressed)} times before the window closed", flush=True)
         except AssertionError as gave_up:
             raise AssertionError(f"{gave_up}\nthe active window: {desktop.active_x_window()}, the main window: "
                                  f"{program.window}, the X input focus: {hex(int(desktop.run('xdotool', 'getwindowfocus')))}") from None
