@@ -296,10 +296,15 @@ class OrcaTest(unittest.TestCase):
         before = len(spoken())
         key("space")
         made = wait_for(lambda: (t := text_of(program.control("TxtPrevAdorno2"))) and t, "the decorated nick")
-        said = wait_for(lambda: made in spoken()[before:] and spoken()[before:],
+
+        def utterance(said):
+            """Where Orca said the nick: as it is, or with the full stop Orca ends an utterance with
+            where the text ends in no punctuation of its own (an ornament may end in a letter)."""
+            return next((i for i, s in enumerate(said) if s in (made, made + ".")), None)
+        said = wait_for(lambda: utterance(spoken()[before:]) is not None and spoken()[before:],
                         f"Orca to say {made!r} (it said {spoken()[before:]})")
         # The preview's name before its text.
-        self.assertIn(PREVIEW, " ".join(said[:said.index(made)]))
+        self.assertIn(PREVIEW, " ".join(said[:utterance(said)]))
 
 
 if __name__ == "__main__":
