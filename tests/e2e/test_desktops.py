@@ -63,6 +63,15 @@ class Row:
                  "the focus on Aceptar")
         return box
 
+    def paste_and_quit(self, program):
+        """Pastes what the session's clipboard holds into "Nick:" and ends the program."""
+        nick = program.control("TxtNick")
+        self.focus_nick(program)
+        self.session.key("ctrl+v")
+        wait_for(lambda: text_of(nick) == PASTED, f"{PASTED!r} pasted into the nick")
+        program.signal()
+        self.assertEqual(program.wait_exit(), 0, program.log())
+
     def close_box_and_type(self, program, box_is_open):
         """Closes the box with Enter and types into "Nick:": the program is not frozen."""
         self.session.key("Return")
@@ -198,13 +207,7 @@ class GnomeTest(Row, unittest.TestCase):
         desktop.press(program.control("BtnCopiar1"))
         wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} on the shell's clipboard")
         session.set_clipboard(PASTED)
-        nick = program.control("TxtNick")
-        self.focus_nick(program)
-        session.key("ctrl+v")
-        wait_for(lambda: text_of(nick) == PASTED, f"{PASTED!r} pasted into the nick")
-
-        program.signal()
-        self.assertEqual(program.wait_exit(), 0, program.log())
+        self.paste_and_quit(program)
 
     def test_wayland_when_the_user_asks_for_it(self):
         session, program = self.session, self.start("wayland", {"QT_QPA_PLATFORM": "wayland"})
@@ -310,13 +313,7 @@ class SwayTest(Row, unittest.TestCase):
                  f"{COMPOSED!r} from wl-paste")
         copier = session.start_wayland("wl-copy", "--foreground", PASTED)
         self.addCleanup(copier.kill)
-        nick = program.control("TxtNick")
-        self.focus_nick(program)
-        session.key("ctrl+v")
-        wait_for(lambda: text_of(nick) == PASTED, f"{PASTED!r} pasted into the nick")
-
-        program.signal()
-        self.assertEqual(program.wait_exit(), 0, program.log())
+        self.paste_and_quit(program)
 
     def test_default_session(self):
         # A Wayland client: sway floats a window of fixed size and draws its title bar.
