@@ -116,9 +116,17 @@ class GnomeTest(Row, unittest.TestCase):
             raise AssertionError(f"{error}\nthe frame last seen: {seen}") from None
 
     def focus_nick(self, program):
-        # A click, as the user does: mutter gives the window the focus with it.
-        self.session.click(*map(round, centre(desktop.extents(program.control("TxtNick")))))
-        wait_for(lambda: program.focused() == "TxtNick", "the focus in the nick")
+        # A click, as the user does: mutter gives the window the focus with it. On a busy machine of
+        # two cores a click just after a box has closed has been seen to reach no window: one that
+        # has brought no focus within a few seconds is made again, where the field is then.
+        clicked = []
+
+        def focused():
+            if not clicked or time.monotonic() - clicked[-1] > 4:
+                self.session.click(*map(round, centre(desktop.extents(program.control("TxtNick")))))
+                clicked.append(time.monotonic())
+            return program.focused() == "TxtNick"
+        wait_for(focused, "the focus in the nick")
 
     def open_ayuda(self, program):
         self.session.key("alt+y")
