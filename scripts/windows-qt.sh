@@ -68,6 +68,8 @@ apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$wor
 "${apt[@]}" update >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
 (cd "$work" && "${apt[@]}" source --download-only "qt6-base=$version" >>apt.log 2>&1) ||
     { cat "$work/apt.log"; exit 1; }
+# apt has checked every file of the source against the archive's signed index (the machine's own
+# keys, as for its packages); the .dsc's own signature would need Debian's maintainers' keyring.
 (cd "$work" && dpkg-source --no-check -x qt6-base_*.dsc src >>apt.log 2>&1) ||
     { cat "$work/apt.log"; exit 1; }
 
