@@ -203,9 +203,13 @@ class GnomeShell(Session):
         try:
             self.wait(lambda: self._eval_or_none("global.context.unsafe_mode") is True,
                       "GNOME Shell to answer Eval in unsafe mode")
-            # It starts in the overview; a session is used from the desktop.
-            self.eval("Main.overview.hide(); Main.layoutManager._startingUp || !Main.overview.visible")
-            self.wait(lambda: self.eval("!Main.overview.visible && !Main.overview.animationInProgress"),
+            # It starts in the overview; a session is used from the desktop. Told to leave it while
+            # it still starts up, the shell may show it all the same once it has started: told
+            # again until it has started and the overview is closed.
+            self.wait(lambda: self.eval("if (Main.overview.visible && !Main.overview.animationInProgress) "
+                                        "Main.overview.hide(); "
+                                        "!Main.layoutManager._startingUp && !Main.overview.visible "
+                                        "&& !Main.overview.animationInProgress"),
                       "the overview to close")
             display, xauthority = self.eval('[GLib.getenv("DISPLAY"), GLib.getenv("XAUTHORITY")]')
             # What GNOME's session manager hands every program it starts.
