@@ -8,6 +8,17 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef ORLAVETA_X11
+#include <QByteArray>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
+
 SinTituloDeLaAplicacion::SinTituloDeLaAplicacion()
     : titulo_(QGuiApplication::applicationDisplayName())
 {
@@ -22,6 +33,56 @@ SinTituloDeLaAplicacion::~SinTituloDeLaAplicacion()
 
 namespace {
 
+#ifdef ORLAVETA_X11
+xcb_atom_t Atomo(xcb_connection_t* conexion, const char* nombre)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> respuesta(
+        xcb_intern_atom_reply(conexion, xcb_intern_atom(conexion, false, std::strlen(nombre), nombre), nullptr),
+        &std::free);
+    return respuesta ? respuesta->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The name the window manager gives itself (_NET_SUPPORTING_WM_CHECK's _NET_WM_NAME), or nothing.
+QByteArray GestorDeVentanas(xcb_connection_t* conexion, xcb_window_t raiz)
+{
+    const auto leer = [conexion](xcb_window_t ventana, xcb_atom_t propiedad, xcb_atom_t tipo) {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> respuesta(
+            xcb_get_property_reply(conexion, xcb_get_property(conexion, false, ventana, propiedad, tipo, 0, 256), nullptr),
+            &std::free);
+        if (!respuesta || respuesta->type != tipo)
+            return QByteArray();
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(respuesta.get())),
+            xcb_get_property_value_length(respuesta.get()));
+    };
+    const QByteArray comprobante = leer(raiz, Atomo(conexion, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (comprobante.size() != sizeof(xcb_window_t))
+        return QByteArray();
+    xcb_window_t gestor;
+    std::memcpy(&gestor, comprobante.constData(), sizeof gestor);
+    return leer(gestor, Atomo(conexion, "_NET_WM_NAME"), Atomo(conexion, "UTF8_STRING"));
+}
+
+// KWin offers minimise for every dialog, and reads none of the hints by which a window asks for
+// no minimise button. It leaves it out of a utility window that belongs to another: a modal box
+// is named one for KWin first, and a dialog after that, for whoever reads the rest of the list.
+// Told before the box is mapped, as the window manager reads it once, as it takes the window on.
+void SinMinimizarEnKWin(QWidget* cuadro)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !cuadro->windowHandle())
+        return;
+    xcb_connection_t* conexion = x11->connection();
+    const xcb_screen_t* pantalla = xcb_setup_roots_iterator(xcb_get_setup(conexion)).data;
+    if (!pantalla || GestorDeVentanas(conexion, pantalla->root) != "KWin")
+        return;
+    const std::array<xcb_atom_t, 2> tipos
+        = {Atomo(conexion, "_NET_WM_WINDOW_TYPE_UTILITY"), Atomo(conexion, "_NET_WM_WINDOW_TYPE_DIALOG")};
+    xcb_change_property(conexion, XCB_PROP_MODE_REPLACE, xcb_window_t(cuadro->winId()),
+        Atomo(conexion, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, tipos.size(), tipos.data());
+    xcb_flush(conexion);
+}
+#endif
+
 class Vigia : public QObject {
 public:
     Vigia(QDialog* cuadro, QWidget* ventana)
@@ -35,6 +96,10 @@ public:
 
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
+#ifdef ORLAVETA_X11
+        if (evento->type() == QEvent::WinIdChange && objeto == cuadro_)
+            SinMinimizarEnKWin(cuadro_);
+#endif
         if (evento->type() == QEvent::WindowStateChange && cuadro_->isVisible()) {
             if (objeto == cuadro_ && cuadro_->isMinimized() && !ventana_->isMinimized())
                 ventana_->showMinimized();

@@ -23,7 +23,8 @@ private:
 // Keeps a modal box from being lost while it is open: minimised on its own (a window manager
 // offers that even where the box asks for no minimise button), it takes the main window with it;
 // the main window shown again brings the box back. Otherwise the main window would stay on screen,
-// looking ready but deaf to every key and click.
+// looking ready but deaf to every key and click. Under KWin on X11 the box is also made one that
+// KWin offers no minimise for.
 void NoPerderDeVista(QDialog* cuadro);
 
 // Centres a window on the screen of `referencia` (the window itself, or the one it belongs to) by

@@ -1,4 +1,4 @@
-"""The compositors of the desktops people run (GNOME Shell, sway), each started for a test as an
+"""The compositors of the desktops people run (GNOME Shell, KWin, sway), each started for a test as an
 unprivileged user, with a HOME, a runtime directory and D-Bus buses of its own, and stopped again
 by its process group.
 
@@ -77,9 +77,10 @@ exec "$@"
 
 class Session:
     """A compositor running as an unprivileged user. `env` is what a program started in that
-    session finds in its environment; `log_path` the compositor's output."""
+    session finds in its environment; `log_path` the compositor's output. `home_files` are
+    written into its home, and `prepare` is called then, before the home is handed to the user."""
 
-    def __init__(self, name, command, env=None, buses=False, home_files=None):
+    def __init__(self, name, command, env=None, buses=False, home_files=None, prepare=None):
         self.name = name
         self.work = tempfile.mkdtemp(prefix=f"orlaveta-{name}-")
         os.chmod(self.work, 0o755)
@@ -94,6 +95,8 @@ class Session:
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as file:
                 file.write(text)
+        if prepare is not None:
+            prepare()
         for kind in ("system", "session"):
             with open(os.path.join(self.work, f"{kind}.conf"), "w", encoding="utf-8") as file:
                 file.write(_BUS.format(kind=kind, socket=os.path.join(self.runtime, f"{kind}_bus")))
@@ -418,4 +421,194 @@ class Sway(Session):
         path = os.path.join(desktop.OUTPUT, name)
         status, _ = self.wayland("grim", "-g", f"{x},{y} {width}x{height}", path)
         assert status == 0, f"grim failed for {name}"
+        return path
+
+
+# -- KWin --------------------------------------------------------------------------------------
+
+# Run by KWin once its Wayland and X servers are up, as the first program of the session: lets
+# the test's programs (root's) into Xwayland and leaves what KWin hands its programs for the test.
+_KWIN_STARTED = """#!/bin/sh
+xhost +si:localuser:root
+env -0 > "$XDG_RUNTIME_DIR/environment.tmp" && mv "$XDG_RUNTIME_DIR/environment.tmp" "$XDG_RUNTIME_DIR/environment"
+exec sleep infinity
+"""
+
+
+class KWin(Session):
+    """KDE Plasma 5.27's compositor, kwin_wayland, on its virtual backend, with Xwayland.
+    `eval` runs a KWin script.
+
+    Debian gives kwin_wayland the file capability CAP_SYS_RESOURCE, which a container may refuse
+    to raise, so that it does not start at all: it runs from a copy without the capability (only
+    a raised limit on locked memory is lost). The copy keeps its name, by which Qt finds KWin's
+    own platform plugin."""
+
+    WIDTH, HEIGHT = 1280, 800
+
+    def __init__(self, name="kwin"):
+        self._bus = None
+        self._answers = 0
+        super().__init__(name, ["{home}/bin/kwin_wayland", "--virtual", "--xwayland", "--no-lockscreen",
+                                "--socket", "wayland-orlaveta", "--width", str(self.WIDTH),
+                                "--height", str(self.HEIGHT), "--", "{home}/bin/started"],
+                         # A script's print() goes to the log, where eval reads its answer.
+                         env={"QT_LOGGING_RULES": "kwin_scripting=true", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"},
+                         buses=True, home_files={"bin/started": _KWIN_STARTED}, prepare=self._copy_kwin)
+        try:
+            path = os.path.join(self.runtime, "environment")
+            self.wait(lambda: os.path.exists(path), "KWin to start its first program")
+            with open(path, "rb") as file:
+                given = dict(entry.split("=", 1) for entry in file.read().decode().split("\0") if "=" in entry)
+            self.env = {k: given[k] for k in ("XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY") if given.get(k)}
+            self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true",
+                            KDE_SESSION_VERSION="5")
+            self.wait(lambda: self._eval_or_none("true") is True, "KWin to run a script")
+        except BaseException:
+            self.stop()
+            raise
+
+    def _copy_kwin(self):
+        folder = os.path.join(self.home, "bin")
+        os.makedirs(folder, exist_ok=True)
+        # shutil.copy copies the mode bits and no extended attribute, the capability among them.
+        shutil.copy("/usr/bin/kwin_wayland", folder)
+        os.chmod(os.path.join(folder, "started"), 0o755)
+
+    def _call(self, path, interface, method, arguments, fds=None):
+        if self._bus is None:
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                self.session_bus, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        if fds is not None:
+            answer, _ = self._bus.call_with_unix_fd_list_sync(
+                "org.kde.KWin", path, interface, method, arguments, None, Gio.DBusCallFlags.NONE,
+                int(desktop.WAIT * 1000), fds, None)
+            return answer.unpack()
+        return self._bus.call_sync("org.kde.KWin", path, interface, method, arguments, None,
+                                   Gio.DBusCallFlags.NONE, int(desktop.WAIT * 1000), None).unpack()
+
+    def _eval_or_none(self, script):
+        try:
+            return self.eval(script, timeout=2)
+        except (AssertionError, GLib.Error):
+            self._bus = None
+            return None
+
+    def eval(self, script, timeout=desktop.WAIT):
+        """The JSON value of a JavaScript expression run as a KWin script (with `workspace` and
+        `KWin`). A script answers only through print(), which goes to KWin's log: the answer is read
+        from there, by a mark of its own."""
+        self._answers += 1
+        mark = f"orlaveta-answer-{self._answers}"
+        path = os.path.join(self.work, f"{mark}.js")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(f'print("{mark} " + JSON.stringify({script}));\n')
+        os.chmod(path, 0o644)
+        self._call("/Scripting", "org.kde.kwin.Scripting", "loadScript", GLib.Variant("(ss)", (path, mark)))
+        # Read from where the log ends now: the answer comes after.
+        start = os.path.getsize(self.log_path)
+        try:
+            self._call("/Scripting", "org.kde.kwin.Scripting", "start", None)
+
+            def answer():
+                with open(self.log_path, "rb") as log:
+                    log.seek(start)
+                    for line in log.read().decode("utf-8", "replace").splitlines():
+                        if line.startswith(f"js: {mark} "):
+                            return [line[len(mark) + 5:]]
+                        if line.startswith(f"kwin_scripting: {path}:"):
+                            return [None, line.strip()]
+                return None
+            text, *error = self.wait(answer, f"KWin's answer to {script[:200]!r}", timeout)
+            if error:
+                raise AssertionError(f"KWin's script failed: {error[0]}\nthe script: {script}")
+        finally:
+            self._call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", GLib.Variant("(s)", (mark,)))
+        desktop.last_read("KWin script " + script[:200], text)
+        return json.loads(text) if text != "undefined" else None
+
+    def windows(self, pid):
+        """The program's windows as KWin sees them (its menus and tooltips left out)."""
+        # KWin's scripts are not told whether a window is maximised: a window is taken for
+        # maximised in the directions it fills the area that maximising gives it.
+        return self.eval(f"""workspace.clientList().filter(w => w.pid == {pid} && (w.normalWindow || w.dialog || w.utility))
+            .map(w => {{ const f = w.frameGeometry, a = workspace.clientArea(KWin.MaximizeArea, w);
+                return {{id: w.internalId.toString(), pid: w.pid, title: w.caption, x11: w.windowId > 0,
+                         frame: [f.x, f.y, f.width, f.height],
+                         maximized: (f.width == a.width ? 1 : 0) | (f.height == a.height ? 2 : 0),
+                         utility: w.utility, modal: w.modal, can_maximize: w.maximizable, can_minimize: w.minimizable,
+                         resizeable: w.resizeable, minimized: w.minimized, fullscreen: w.fullScreen,
+                         focus: w.active, decorated: !w.noBorder,
+                         transient_for: w.transientFor ? w.transientFor.caption : null}}; }})""")
+
+    def window(self, pid, title):
+        """The program's window titled `title`."""
+        found = [w for w in self.windows(pid) if w["title"] == title]
+        return found[0] if len(found) == 1 else None
+
+    def on_window(self, window, action):
+        """Runs `action` (JavaScript statements with `w`, the window) on one of the program's
+        windows; gives what they return."""
+        return self.eval(f"""(() => {{ const w = workspace.clientList().find(w => w.internalId.toString() == "{window["id"]}");
+                             {action}; }})()""")
+
+    def work_area(self):
+        return self.eval("(() => { const a = workspace.clientArea(KWin.MaximizeArea, workspace.activeScreen, "
+                         "workspace.currentDesktop); return [a.x, a.y, a.width, a.height]; })()")
+
+    def _x11(self, *command):
+        return desktop.run(*command, env=dict(os.environ, DISPLAY=self.env["DISPLAY"]))
+
+    def key(self, *combinations):
+        """Key presses through Xwayland's XTEST, which reach X clients (as real input, and only
+        there)."""
+        self._x11("xdotool", "key", "--delay", "50", *combinations)
+
+    def type_text(self, text):
+        self._x11("xdotool", "type", "--delay", "30", text)
+
+    def click(self, x, y):
+        # (Without --sync: Xwayland moves no pointer of the compositor, and xdotool would wait for it.)
+        self._x11("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def _wayland_env(self):
+        return dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.env["WAYLAND_DISPLAY"])
+
+    def clipboard(self):
+        """The clipboard's text as Wayland clients get it (KWin hands it over through the data
+        control protocol), or None while it holds none."""
+        status, text = desktop.output_of("wl-paste", "--no-newline", env=self._wayland_env())
+        return text.decode("utf-8", "replace") if status == 0 else None
+
+    def start_wayland(self, *command):
+        return subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", *command], env=self._wayland_env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def screenshot(self, window, name):
+        """A picture of a window with its frame, through KWin's ScreenShot2, kept in the test's
+        output folder. KWin writes the pixels into a pipe and describes them in its answer."""
+        read, write = os.pipe()
+        try:
+            fds = Gio.UnixFDList.new()
+            fds.append(write)
+            os.close(write)
+            write = None
+            info = self._call("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWindow",
+                              GLib.Variant("(sa{sv}h)", (window["id"], {"include-decoration": GLib.Variant("b", True)}, 0)),
+                              fds=fds)[0]
+            del fds
+            with os.fdopen(read, "rb") as pipe:
+                read = None
+                pixels = pipe.read()
+        finally:
+            for fd in (read, write):
+                if fd is not None:
+                    os.close(fd)
+        # QImage::Format_ARGB32 and its premultiplied twin: BGRA in memory.
+        width, height, stride = info["width"], info["height"], info["stride"]
+        rows = b"".join(pixels[y * stride:y * stride + width * 4] for y in range(height))
+        path = os.path.join(desktop.OUTPUT, name)
+        subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "bgra:-", path], input=rows,
+                       check=True)
         return path

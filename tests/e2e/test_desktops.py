@@ -63,6 +63,29 @@ class Row:
                  "the focus on Aceptar")
         return box
 
+    def wait_centred(self, program, title, work):
+        seen = []
+
+        def centred():
+            seen[:] = [self.session.window(program.pid, title)["frame"]]
+            return max(abs(a - b) for a, b in zip(centre(seen[0]), centre(work))) <= 1
+        try:
+            wait_for(centred, f"the frame of {title!r} centred on the work area {work}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}\nthe frame last seen: {seen}") from None
+
+    def wait_size(self, program, frame):
+        """Waits for the main window to be back to the size of `frame`, and not maximised."""
+        seen = []
+
+        def own_size():
+            seen[:] = [self.session.window(program.pid, TITLE)]
+            return seen[0]["maximized"] == 0 and seen[0]["frame"][2:] == frame[2:]
+        try:
+            wait_for(own_size, f"the main window back to {frame[2:]}, not maximised")
+        except AssertionError as error:
+            raise AssertionError(f"{error}\nthe window last seen: {seen}") from None
+
     def paste_and_quit(self, program):
         """Pastes what the session's clipboard holds into "Nick:" and ends the program."""
         nick = program.control("TxtNick")
@@ -103,17 +126,6 @@ class GnomeTest(Row, unittest.TestCase):
 
     def picture(self, window, name):
         self.session.screenshot(window["frame"], f"gnome-{name}.png")
-
-    def wait_centred(self, program, title, work):
-        seen = []
-
-        def centred():
-            seen[:] = [self.session.window(program.pid, title)["frame"]]
-            return max(abs(a - b) for a, b in zip(centre(seen[0]), centre(work))) <= 1
-        try:
-            wait_for(centred, f"the frame of {title!r} centred on the work area {work}")
-        except AssertionError as error:
-            raise AssertionError(f"{error}\nthe frame last seen: {seen}") from None
 
     def focus_nick(self, program):
         # A click, as the user does: mutter gives the window the focus with it. On a busy machine of
@@ -165,11 +177,8 @@ class GnomeTest(Row, unittest.TestCase):
         session.click(frame[0] + frame[2] // 4, frame[1] + 10, times=2)
         session.key("super+Left", "super+Right")
         session.on_window(main, "w.maximize(Meta.MaximizeFlags.BOTH)")
-        # Nothing to wait for but the compositor's next frames.
-        time.sleep(0.5)
-        now = session.window(program.pid, TITLE)
-        self.assertEqual(now["maximized"], 0)
-        self.assertEqual(now["frame"][2:], frame[2:])
+        # Forced through mutter's own call, it is maximised for a moment, until the program undoes it.
+        self.wait_size(program, frame)
 
         # The About box: the caption alone, no minimise or maximise, modal for the main window,
         # centred on the work area the first time.
@@ -224,14 +233,113 @@ class GnomeTest(Row, unittest.TestCase):
         # Maximised by the desktop all the same (Qt's own title bar offers it), it goes back.
         self.assertEqual(session.on_window(main, "w.maximize(Meta.MaximizeFlags.BOTH); return w.get_maximized()"),
                          3)
-        wait_for(lambda: session.window(program.pid, TITLE)["maximized"] == 0
-                 and session.window(program.pid, TITLE)["frame"][2:] == main["frame"][2:],
-                 "the main window back to its own size")
+        self.wait_size(program, main["frame"])
         self.picture(session.window(program.pid, TITLE), "wayland-main-window")
         # (The boxes on Wayland are checked under sway: the shell's virtual keyboard does not reach a
         # Wayland client here, nor does a menu opened without an input event become a popup.)
         program.signal()
         self.assertEqual(program.wait_exit(), 0, program.log())
+
+
+class KdeTest(Row, unittest.TestCase):
+    """KDE Plasma 5.27's compositor, kwin_wayland, with Xwayland, as a Plasma session on Wayland
+    runs it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = compositor.KWin()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    def window(self, program, title):
+        return wait_for(lambda: self.session.window(program.pid, title), f"KWin's window {title!r}")
+
+    def picture(self, window, name):
+        self.session.screenshot(window, f"kde-{name}.png")
+
+    def focus_nick(self, program):
+        # A click, through Xwayland: AT-SPI gives an X client's places on the screen, which is
+        # KWin's too.
+        self.session.click(*map(round, centre(desktop.extents(program.control("TxtNick")))))
+        wait_for(lambda: program.focused() == "TxtNick", "the focus in the nick")
+
+    def open_ayuda(self, program):
+        self.session.key("alt+y")
+
+    def type_text(self, program, text):
+        self.session.type_text(text)
+
+    def test_default_session(self):
+        session, program = self.session, self.start("default")
+        main = self.window(program, TITLE)
+        # An X client, through Xwayland, framed by KWin.
+        self.assertTrue(main["x11"], main)
+        self.assertTrue(main["decorated"])
+        wait_for(lambda: session.window(program.pid, TITLE)["focus"], "the main window focused")
+        work = session.work_area()
+        self.wait_centred(program, TITLE, work)
+        main = session.window(program.pid, TITLE)
+        self.picture(main, "main-window")
+
+        # Maximise: no button (KWin's frame leaves it out of a window that cannot maximise), and
+        # neither its actions (those of Meta+PgUp, of tiling to a side, and the double click on
+        # the title bar's) nor full screen change it.
+        self.assertFalse(main["can_maximize"])
+        self.assertFalse(main["resizeable"])
+        frame = main["frame"]
+        session.eval("workspace.slotWindowMaximize(), workspace.slotWindowQuickTileLeft(), "
+                     "workspace.slotWindowQuickTileRight(), true")
+        session.on_window(main, "w.setMaximize(true, true); w.fullScreen = true")
+        wait_for(lambda: not session.window(program.pid, TITLE)["fullscreen"], "the main window out of full screen")
+        self.wait_size(program, frame)
+
+        # The About box: the caption alone, no minimise or maximise, modal for the main window,
+        # centred on the work area the first time.
+        self.open_about(program)
+        about = self.window(program, BOX)
+        self.assertTrue(about["x11"])
+        self.assertEqual(about["transient_for"], TITLE)
+        self.assertTrue(about["modal"])
+        self.assertFalse(about["can_minimize"])
+        self.assertFalse(about["can_maximize"])
+        self.wait_centred(program, BOX, work)
+        self.picture(session.window(program.pid, BOX), "about-box")
+
+        # Minimised anyway (KWin refuses it, for a box that cannot minimise), it never leaves the
+        # main window shown on its own. KWin leaves a modal box on screen when its main window is
+        # minimised; the main window shown again has the box over it, with the focus.
+        session.on_window(about, "w.minimized = true")
+        time.sleep(0.3)
+        self.assertFalse(session.window(program.pid, BOX)["minimized"]
+                         and not session.window(program.pid, TITLE)["minimized"])
+        session.on_window(main, "w.minimized = true")
+        wait_for(lambda: session.window(program.pid, TITLE)["minimized"], "the main window minimised")
+        session.on_window(main, "w.minimized = false; workspace.activeClient = w")
+        wait_for(lambda: (w := session.window(program.pid, BOX)) and not w["minimized"] and w["focus"],
+                 "the About box back, with the focus")
+        self.close_box_and_type(program, lambda: self.about_box(program) is not None)
+
+        # The warning box: the caption alone, no minimise or maximise.
+        program.control("TxtNick").queryEditableText().setTextContents("a")
+        desktop.press(program.control("BtnCrearAdorno"))
+        warning = self.window(program, BOX)
+        self.assertEqual(warning["transient_for"], TITLE)
+        self.assertFalse(warning["can_minimize"])
+        self.assertFalse(warning["can_maximize"])
+        self.picture(warning, "warning-box")
+        self.close_box_and_type(program, lambda: program.top_level("alert") is not None)
+
+        # Copied, the nick reaches the Wayland side byte for byte; copied there, it pastes in.
+        memo = program.control("MemoPrevAdorno1")
+        memo.queryEditableText().setTextContents(COMPOSED)
+        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
+        desktop.press(program.control("BtnCopiar1"))
+        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} from wl-paste")
+        copier = session.start_wayland("wl-copy", "--foreground", PASTED)
+        self.addCleanup(copier.kill)
+        self.paste_and_quit(program)
 
 
 class SwayTest(Row, unittest.TestCase):
