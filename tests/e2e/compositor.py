@@ -191,18 +191,40 @@ _EXTENSION = {
 }
 
 
+# Starts an X server (Xvfb) as the session's user, lets the test's programs (root's) in, and runs
+# the window manager ($@) on it.
+_ON_XVFB = """#!/bin/sh
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$XDG_RUNTIME_DIR/display" &
+until [ -s "$XDG_RUNTIME_DIR/display" ]; do sleep 0.02; done
+export DISPLAY=:$(head -n 1 "$XDG_RUNTIME_DIR/display")
+xhost +si:localuser:root
+exec "$@"
+"""
+
+
+def _executable(path):
+    os.chmod(path, 0o755)
+
+
 class GnomeShell(Session):
     """GNOME Shell 43 as Debian 12's default session runs it (mutter on Wayland, Xwayland for X
-    clients), headless on one virtual monitor. `eval` runs JavaScript in the shell."""
+    clients), headless on one virtual monitor; or, with `x11`, as its session on X11 runs it, as the
+    window manager and compositor of an X server (Xvfb here). `eval` runs JavaScript in the shell."""
 
     WIDTH, HEIGHT = 1280, 800
 
-    def __init__(self, name="gnome-shell"):
+    def __init__(self, name="gnome-shell", x11=False):
         self._bus = None
-        super().__init__(name, ["gnome-shell", "--headless", "--wayland", "--wayland-display", "wayland-orlaveta",
-                                "--virtual-monitor", f"{self.WIDTH}x{self.HEIGHT}"],
-                         env={"GSETTINGS_BACKEND": "keyfile", "NO_AT_BRIDGE": "1"}, buses=True,
-                         home_files=_EXTENSION)
+        files = dict(_EXTENSION)
+        if x11:
+            files["bin/on-xvfb"] = _ON_XVFB
+            command = ["{home}/bin/on-xvfb", "gnome-shell", "--x11", "--replace"]
+        else:
+            command = ["gnome-shell", "--headless", "--wayland", "--wayland-display", "wayland-orlaveta",
+                       "--virtual-monitor", f"{self.WIDTH}x{self.HEIGHT}"]
+        super().__init__(name, command, env={"GSETTINGS_BACKEND": "keyfile", "NO_AT_BRIDGE": "1"}, buses=True,
+                         home_files=files,
+                         prepare=lambda: x11 and _executable(os.path.join(self.home, "bin", "on-xvfb")))
         try:
             self.wait(lambda: self._eval_or_none("global.context.unsafe_mode") is True,
                       "GNOME Shell to answer Eval in unsafe mode")
@@ -216,9 +238,12 @@ class GnomeShell(Session):
                       "the overview to close")
             display, xauthority = self.eval('[GLib.getenv("DISPLAY"), GLib.getenv("XAUTHORITY")]')
             # What GNOME's session manager hands every program it starts.
-            self.env = {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": "wayland-orlaveta",
-                        "DISPLAY": display, "XAUTHORITY": xauthority, "XDG_SESSION_TYPE": "wayland",
-                        "XDG_CURRENT_DESKTOP": "GNOME"}
+            self.env = {"XDG_RUNTIME_DIR": self.runtime, "DISPLAY": display, "XDG_CURRENT_DESKTOP": "GNOME",
+                        "XDG_SESSION_TYPE": "x11" if x11 else "wayland"}
+            if xauthority:
+                self.env["XAUTHORITY"] = xauthority
+            if not x11:
+                self.env["WAYLAND_DISPLAY"] = "wayland-orlaveta"
             self.eval("""(() => {
                 const seat = Clutter.get_default_backend().get_default_seat();
                 global._orlavetaKeyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
@@ -436,8 +461,9 @@ exec sleep infinity
 
 
 class KWin(Session):
-    """KDE Plasma 5.27's compositor, kwin_wayland, on its virtual backend, with Xwayland.
-    `eval` runs a KWin script.
+    """KDE Plasma 5.27's compositor, kwin_wayland, on its virtual backend, with Xwayland; or, with
+    `x11`, kwin_x11 as the window manager and compositor of an X server (Xvfb here), as Plasma's
+    session on X11 runs it. `eval` runs a KWin script.
 
     Debian gives kwin_wayland the file capability CAP_SYS_RESOURCE, which a container may refuse
     to raise, so that it does not start at all: it runs from a copy without the capability (only
@@ -446,34 +472,51 @@ class KWin(Session):
 
     WIDTH, HEIGHT = 1280, 800
 
-    def __init__(self, name="kwin"):
+    def __init__(self, name="kwin", x11=False):
         self._bus = None
         self._answers = 0
-        super().__init__(name, ["{home}/bin/kwin_wayland", "--virtual", "--xwayland", "--no-lockscreen",
-                                "--socket", "wayland-orlaveta", "--width", str(self.WIDTH),
-                                "--height", str(self.HEIGHT), "--", "{home}/bin/started"],
+        self.x11 = x11
+        if x11:
+            command = ["{home}/bin/on-xvfb", "kwin_x11", "--replace"]
+            files = {"bin/on-xvfb": _ON_XVFB}
+        else:
+            command = ["{home}/bin/kwin_wayland", "--virtual", "--xwayland", "--no-lockscreen",
+                       "--socket", "wayland-orlaveta", "--width", str(self.WIDTH), "--height", str(self.HEIGHT),
+                       "--", "{home}/bin/started"]
+            files = {"bin/started": _KWIN_STARTED}
+        super().__init__(name, command,
                          # A script's print() goes to the log, where eval reads its answer.
                          env={"QT_LOGGING_RULES": "kwin_scripting=true", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"},
-                         buses=True, home_files={"bin/started": _KWIN_STARTED}, prepare=self._copy_kwin)
+                         buses=True, home_files=files, prepare=self._prepare)
         try:
-            path = os.path.join(self.runtime, "environment")
-            self.wait(lambda: os.path.exists(path), "KWin to start its first program")
-            with open(path, "rb") as file:
-                given = dict(entry.split("=", 1) for entry in file.read().decode().split("\0") if "=" in entry)
-            self.env = {k: given[k] for k in ("XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY") if given.get(k)}
-            self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true",
-                            KDE_SESSION_VERSION="5")
+            if x11:
+                path = os.path.join(self.runtime, "display")
+                self.wait(lambda: os.path.exists(path) and open(path, encoding="ascii").read().strip(),
+                          "Xvfb's display number")
+                with open(path, encoding="ascii") as file:
+                    self.env = {"XDG_RUNTIME_DIR": self.runtime, "DISPLAY": ":" + file.read().split()[0]}
+            else:
+                path = os.path.join(self.runtime, "environment")
+                self.wait(lambda: os.path.exists(path), "KWin to start its first program")
+                with open(path, "rb") as file:
+                    given = dict(entry.split("=", 1) for entry in file.read().decode().split("\0") if "=" in entry)
+                self.env = {k: given[k] for k in ("XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY") if given.get(k)}
+            # What Plasma's session hands every program it starts.
+            self.env.update(XDG_SESSION_TYPE="x11" if x11 else "wayland", XDG_CURRENT_DESKTOP="KDE",
+                            KDE_FULL_SESSION="true", KDE_SESSION_VERSION="5")
             self.wait(lambda: self._eval_or_none("true") is True, "KWin to run a script")
         except BaseException:
             self.stop()
             raise
 
-    def _copy_kwin(self):
+    def _prepare(self):
         folder = os.path.join(self.home, "bin")
-        os.makedirs(folder, exist_ok=True)
+        if self.x11:
+            _executable(os.path.join(folder, "on-xvfb"))
+            return
         # shutil.copy copies the mode bits and no extended attribute, the capability among them.
         shutil.copy("/usr/bin/kwin_wayland", folder)
-        os.chmod(os.path.join(folder, "started"), 0o755)
+        _executable(os.path.join(folder, "started"))
 
     def _call(self, path, interface, method, arguments, fds=None):
         if self._bus is None:
@@ -576,10 +619,26 @@ class KWin(Session):
         return dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.env["WAYLAND_DISPLAY"])
 
     def clipboard(self):
-        """The clipboard's text as Wayland clients get it (KWin hands it over through the data
-        control protocol), or None while it holds none."""
-        status, text = desktop.output_of("wl-paste", "--no-newline", env=self._wayland_env())
+        """The clipboard's text as another program of the session gets it: a Wayland client under
+        kwin_wayland, an X client under kwin_x11."""
+        if self.x11:
+            command, env = ["xclip", "-selection", "clipboard", "-o"], dict(os.environ, DISPLAY=self.env["DISPLAY"])
+        else:
+            command, env = ["wl-paste", "--no-newline"], self._wayland_env()
+        status, text = desktop.output_of(*command, env=env)
         return text.decode("utf-8", "replace") if status == 0 else None
+
+    def offer_clipboard(self, text):
+        """Puts `text` on the clipboard from another program of the session, which keeps offering
+        it until the caller ends it."""
+        if not self.x11:
+            return self.start_wayland("wl-copy", "--foreground", text)
+        copier = subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", "xclip", "-selection", "clipboard", "-quiet"],
+                                  env=dict(os.environ, DISPLAY=self.env["DISPLAY"]), stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        copier.stdin.write(text.encode())
+        copier.stdin.close()
+        return copier
 
     def start_wayland(self, *command):
         return subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", *command], env=self._wayland_env(),

@@ -1,5 +1,5 @@
 """The program in the sessions of the desktops people run, from Debian's own packages: GNOME Shell
-on Wayland (Debian 12's default) and sway. Each row starts the program as the session would,
+on Wayland (Debian 12's default) and on X11, KDE Plasma's KWin on Wayland and on X11, and sway. Each row starts the program as the session would,
 with what the session hands its programs, and checks what the desktop shows and offers: the
 titles, that nothing maximises or resizes the main window, the boxes' title-bar buttons and
 where the About box opens, that a modal box cannot be lost, and copy and paste across the
@@ -146,8 +146,8 @@ class GnomeTest(Row, unittest.TestCase):
     def type_text(self, program, text):
         # Letters from the shell's virtual keyboard never reach an X client (shortcuts do): typed
         # through Xwayland's XTEST instead, as real X input all the same.
-        desktop.run("xdotool", "type", "--delay", "30", text,
-                    env=dict(os.environ, DISPLAY=self.session.env["DISPLAY"], XAUTHORITY=self.session.env["XAUTHORITY"]))
+        x11 = {k: v for k, v in self.session.env.items() if k in ("DISPLAY", "XAUTHORITY")}
+        desktop.run("xdotool", "type", "--delay", "30", text, env=dict(os.environ, **x11))
 
     def activate(self, window):
         # mutter gives a window started from outside the shell no focus of its own: the user
@@ -241,6 +241,17 @@ class GnomeTest(Row, unittest.TestCase):
         self.assertEqual(program.wait_exit(), 0, program.log())
 
 
+class GnomeX11Test(GnomeTest):
+    """GNOME Shell 43 as its session on X11 runs it: mutter is the X server's window manager."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = compositor.GnomeShell("gnome-shell-x11", x11=True)
+
+    # No Wayland here.
+    test_wayland_when_the_user_asks_for_it = None
+
+
 class KdeTest(Row, unittest.TestCase):
     """KDE Plasma 5.27's compositor, kwin_wayland, with Xwayland, as a Plasma session on Wayland
     runs it."""
@@ -274,7 +285,7 @@ class KdeTest(Row, unittest.TestCase):
     def test_default_session(self):
         session, program = self.session, self.start("default")
         main = self.window(program, TITLE)
-        # An X client, through Xwayland, framed by KWin.
+        # An X client (through Xwayland on Wayland), framed by KWin.
         self.assertTrue(main["x11"], main)
         self.assertTrue(main["decorated"])
         wait_for(lambda: session.window(program.pid, TITLE)["focus"], "the main window focused")
@@ -336,10 +347,21 @@ class KdeTest(Row, unittest.TestCase):
         memo.queryEditableText().setTextContents(COMPOSED)
         wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
         desktop.press(program.control("BtnCopiar1"))
-        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} from wl-paste")
-        copier = session.start_wayland("wl-copy", "--foreground", PASTED)
+        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} read by another program")
+        copier = session.offer_clipboard(PASTED)
         self.addCleanup(copier.kill)
         self.paste_and_quit(program)
+
+
+class KdeX11Test(KdeTest):
+    """KDE Plasma 5.27's session on X11: kwin_x11 is the X server's window manager."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = compositor.KWin("kwin-x11", x11=True)
+
+    def picture(self, window, name):
+        self.session.screenshot(window, f"kde-x11-{name}.png")
 
 
 class SwayTest(Row, unittest.TestCase):
