@@ -135,15 +135,31 @@ class GnomeTest(Row, unittest.TestCase):
 
         def focused():
             if not clicked or time.monotonic() - clicked[-1] > 4:
-                self.session.click(*map(round, centre(desktop.extents(program.control("TxtNick")))))
+                self.session.click(*self.on_screen(program, program.control("TxtNick")))
                 clicked.append(time.monotonic())
             return program.focused() == "TxtNick"
         wait_for(focused, "the focus in the nick")
+
+    def on_screen(self, program, accessible):
+        """The centre of a control on the screen. AT-SPI gives an X client's places on the screen,
+        and a Wayland client's in its window, below the title bar Qt draws itself, whose frame is
+        as wide on both sides as at the bottom."""
+        x, y = centre(desktop.extents(accessible))
+        main = self.session.window(program.pid, TITLE)
+        if not main["x11"]:
+            frame, inner = main["frame"], desktop.extents(program.frame)
+            side = (frame[2] - inner[2]) / 2
+            x += frame[0] + side - inner[0]
+            y += frame[1] + frame[3] - inner[3] - side - inner[1]
+        return round(x), round(y)
 
     def open_ayuda(self, program):
         self.session.key("alt+y")
 
     def type_text(self, program, text):
+        if not self.session.window(program.pid, TITLE)["x11"]:
+            self.session.key(*text)
+            return
         # Letters from the shell's virtual keyboard never reach an X client (shortcuts do): typed
         # through Xwayland's XTEST instead, as real X input all the same.
         x11 = {k: v for k, v in self.session.env.items() if k in ("DISPLAY", "XAUTHORITY")}
@@ -235,10 +251,29 @@ class GnomeTest(Row, unittest.TestCase):
                          3)
         self.wait_size(program, main["frame"])
         self.picture(session.window(program.pid, TITLE), "wayland-main-window")
-        # (The boxes on Wayland are checked under sway: the shell's virtual keyboard does not reach a
-        # Wayland client here, nor does a menu opened without an input event become a popup.)
-        program.signal()
-        self.assertEqual(program.wait_exit(), 0, program.log())
+
+        # Keys reach it once a click has given it the focus. The About box, opened by its access
+        # keys, has its caption alone for title and belongs to the main window. (Its title bar is
+        # Qt's own, which offers minimise and maximise whatever the box asks for, and mutter places
+        # it as an ordinary window: the reasons the program goes to Xwayland where it can.)
+        self.focus_nick(program)
+        self.open_about(program)
+        about = self.window(program, BOX)
+        self.assertEqual(about["transient_for"], TITLE)
+        self.picture(about, "wayland-about-box")
+        self.close_box_and_type(program, lambda: self.about_box(program) is not None)
+
+        # Copied with a key (a Wayland client may copy only on a fresh input event), the nick
+        # reaches the shell byte for byte; copied there, it pastes in.
+        memo = program.control("MemoPrevAdorno1")
+        memo.queryEditableText().setTextContents(COMPOSED)
+        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
+        program.control("BtnCopiar1").queryComponent().grabFocus()
+        wait_for(lambda: program.focused() == "BtnCopiar1", "the focus on the composer's Copiar")
+        session.key("space")
+        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} on the shell's clipboard")
+        session.set_clipboard(PASTED)
+        self.paste_and_quit(program)
 
 
 class GnomeX11Test(GnomeTest):
