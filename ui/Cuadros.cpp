@@ -68,8 +68,9 @@ QByteArray GestorDeVentanas(xcb_connection_t* conexion, xcb_window_t raiz)
 // Told before the box is mapped, as the window manager reads it once, as it takes the window on.
 void SinMinimizarEnKWin(QWidget* cuadro)
 {
+    // (The offscreen platform answers for X11 too, with no connection where no X server runs.)
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !cuadro->windowHandle())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         return;
     xcb_connection_t* conexion = x11->connection();
     const xcb_screen_t* pantalla = xcb_setup_roots_iterator(xcb_get_setup(conexion)).data;

@@ -416,6 +416,17 @@ class Sway(Session):
         """A Wayland tool (wtype, wl-paste, grim) run against the session: its status and output."""
         return desktop.output_of(*command, env=self._wayland_env())
 
+    def clipboard(self):
+        """The clipboard's text as Wayland clients get it (wl-paste, through wlroots' data
+        control), or None while it holds none."""
+        status, text = self.wayland("wl-paste", "--no-newline")
+        return text.decode("utf-8", "replace") if status == 0 else None
+
+    def offer_clipboard(self, text):
+        """Puts `text` on the clipboard from a Wayland client (wl-copy), which keeps offering it
+        until the caller ends it."""
+        return self.start_wayland("wl-copy", "--foreground", text)
+
     def start_wayland(self, *command):
         """A Wayland client that keeps running (wl-copy --foreground), for the caller to end; it ends
         with the test all the same."""
@@ -618,10 +629,10 @@ class KWin(Session):
     def _wayland_env(self):
         return dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.env["WAYLAND_DISPLAY"])
 
-    def clipboard(self):
+    def clipboard(self, x11=False):
         """The clipboard's text as another program of the session gets it: a Wayland client under
-        kwin_wayland, an X client under kwin_x11."""
-        if self.x11:
+        kwin_wayland, an X client under kwin_x11 (or, with `x11`, under either)."""
+        if self.x11 or x11:
             command, env = ["xclip", "-selection", "clipboard", "-o"], dict(os.environ, DISPLAY=self.env["DISPLAY"])
         else:
             command, env = ["wl-paste", "--no-newline"], self._wayland_env()

@@ -86,12 +86,42 @@ class Row:
         except AssertionError as error:
             raise AssertionError(f"{error}\nthe window last seen: {seen}") from None
 
+    def copy_nick(self, program):
+        """Copies the composed nick with the composer's button, pressed through accessibility, as
+        an X client takes it."""
+        desktop.press(program.control("BtnCopiar1"))
+
+    def test_the_copy_outlives_the_program(self):
+        """What the program copied stays on the session's clipboard once it has quit: the desktop
+        keeps it, or the program's keeper does."""
+        program = self.start("copy")
+        memo = program.control("MemoPrevAdorno1")
+        memo.queryEditableText().setTextContents(COMPOSED)
+        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
+        self.copy_nick(program)
+        wait_for(lambda: self.session.clipboard() == COMPOSED, f"{COMPOSED!r} read by another program")
+        program.signal()
+        self.assertEqual(program.wait_exit(), 0, program.log())
+        # Read again, by a program the session starts anew.
+        time.sleep(0.5)
+        wait_for(lambda: self.clipboard_after_exit() == COMPOSED, f"{COMPOSED!r} still there once the program has quit")
+
+    def copy_elsewhere(self, text):
+        """Copies `text` from another program of the session, which offers it until the test ends."""
+        copier = self.session.offer_clipboard(text)
+        self.addCleanup(copier.kill)
+
+    def clipboard_after_exit(self):
+        return self.session.clipboard()
+
     def paste_and_quit(self, program):
         """Pastes what the session's clipboard holds into "Nick:" and ends the program."""
+        # Once another program's copy has reached the session (wl-copy sets it in its own time).
+        desktop.wait_for_value(self.session.clipboard, PASTED, "the session's clipboard")
         nick = program.control("TxtNick")
         self.focus_nick(program)
         self.session.key("ctrl+v")
-        wait_for(lambda: text_of(nick) == PASTED, f"{PASTED!r} pasted into the nick")
+        desktop.wait_for_value(lambda: text_of(nick), PASTED, "the nick, pasted into")
         program.signal()
         self.assertEqual(program.wait_exit(), 0, program.log())
 
@@ -155,6 +185,10 @@ class GnomeTest(Row, unittest.TestCase):
 
     def open_ayuda(self, program):
         self.session.key("alt+y")
+
+    def copy_elsewhere(self, text):
+        # The shell itself copies it, as a GNOME program would.
+        self.session.set_clipboard(text)
 
     def type_text(self, program, text):
         if not self.session.window(program.pid, TITLE)["x11"]:
@@ -239,7 +273,7 @@ class GnomeTest(Row, unittest.TestCase):
         wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
         desktop.press(program.control("BtnCopiar1"))
         wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} on the shell's clipboard")
-        session.set_clipboard(PASTED)
+        self.copy_elsewhere(PASTED)
         self.paste_and_quit(program)
 
     def test_wayland_when_the_user_asks_for_it(self):
@@ -272,7 +306,7 @@ class GnomeTest(Row, unittest.TestCase):
         wait_for(lambda: program.focused() == "BtnCopiar1", "the focus on the composer's Copiar")
         session.key("space")
         wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} on the shell's clipboard")
-        session.set_clipboard(PASTED)
+        self.copy_elsewhere(PASTED)
         self.paste_and_quit(program)
 
 
@@ -316,6 +350,12 @@ class KdeTest(Row, unittest.TestCase):
 
     def type_text(self, program, text):
         self.session.type_text(text)
+
+    def clipboard_after_exit(self):
+        # KWin hands Wayland clients only what an X client copies while it is the active window,
+        # and the keeper has none: there Plasma's own clipboard manager (Klipper, not run here)
+        # keeps the copy. X clients get it from the keeper.
+        return self.session.clipboard(x11=True)
 
     def test_default_session(self):
         session, program = self.session, self.start("default")
@@ -383,8 +423,7 @@ class KdeTest(Row, unittest.TestCase):
         wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
         desktop.press(program.control("BtnCopiar1"))
         wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} read by another program")
-        copier = session.offer_clipboard(PASTED)
-        self.addCleanup(copier.kill)
+        self.copy_elsewhere(PASTED)
         self.paste_and_quit(program)
 
 
@@ -414,6 +453,20 @@ class SwayTest(Row, unittest.TestCase):
         # wtype's keyboard has no Alt that an X client knows of: the menu is opened through
         # accessibility, and its entry by its key.
         desktop.press(program.find("menu item", "Ayuda"))
+
+    def test_the_copy_outlives_the_program(self):
+        super().test_the_copy_outlives_the_program()
+        # Another program's copy takes over, so that the keeper serves no longer. Left serving, it
+        # was seen to keep sway's Xwayland from taking a later copy of a Wayland client's from an X
+        # client that had copied after it (the next row's paste then got the X client's own text).
+        self.copy_elsewhere(PASTED)
+        desktop.wait_for_value(self.session.clipboard, PASTED, "the session's clipboard")
+
+    def copy_nick(self, program):
+        # With a key: a Wayland client may copy only on a fresh input event.
+        program.control("BtnCopiar1").queryComponent().grabFocus()
+        wait_for(lambda: program.focused() == "BtnCopiar1", "the focus on the composer's Copiar")
+        self.session.key("space")
 
     @classmethod
     def setUpClass(cls):
@@ -474,18 +527,13 @@ class SwayTest(Row, unittest.TestCase):
         self.picture(warning, f"{shell}-warning-box")
         self.close_box_and_type(program, lambda: program.top_level("alert") is not None)
 
-        # Copied with a key (a Wayland client may copy only on a fresh input event), it reads back
-        # from wl-paste byte for byte; copied by wl-copy, it pastes in.
+        # Copied, it reads back from wl-paste byte for byte; copied by wl-copy, it pastes in.
         memo = program.control("MemoPrevAdorno1")
         memo.queryEditableText().setTextContents(COMPOSED)
         wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
-        program.control("BtnCopiar1").queryComponent().grabFocus()
-        wait_for(lambda: program.focused() == "BtnCopiar1", "the focus on the composer's Copiar")
-        session.key("space")
-        wait_for(lambda: session.wayland("wl-paste", "--no-newline") == (0, COMPOSED.encode()),
-                 f"{COMPOSED!r} from wl-paste")
-        copier = session.start_wayland("wl-copy", "--foreground", PASTED)
-        self.addCleanup(copier.kill)
+        self.copy_nick(program)
+        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} from wl-paste")
+        self.copy_elsewhere(PASTED)
         self.paste_and_quit(program)
 
     def test_default_session(self):
