@@ -95,11 +95,7 @@ class Row:
         """What the program copied stays on the session's clipboard once it has quit: the desktop
         keeps it, or the program's keeper does."""
         program = self.start("copy")
-        memo = program.control("MemoPrevAdorno1")
-        memo.queryEditableText().setTextContents(COMPOSED)
-        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
-        self.copy_nick(program)
-        wait_for(lambda: self.session.clipboard() == COMPOSED, f"{COMPOSED!r} read by another program")
+        self.compose_and_copy(program)
         program.signal()
         self.assertEqual(program.wait_exit(), 0, program.log())
         # Read again, by a program the session starts anew.
@@ -113,6 +109,39 @@ class Row:
 
     def clipboard_after_exit(self):
         return self.session.clipboard()
+
+    def copy_nick_by_key(self, program):
+        """Copies with a key, as a Wayland client may copy only on a fresh input event."""
+        program.control("BtnCopiar1").queryComponent().grabFocus()
+        wait_for(lambda: program.focused() == "BtnCopiar1", "the focus on the composer's Copiar")
+        self.session.key("space")
+
+    def compose_and_copy(self, program):
+        """Puts a composed nick in the composer and copies it: another program of the session reads
+        it byte for byte."""
+        memo = program.control("MemoPrevAdorno1")
+        memo.queryEditableText().setTextContents(COMPOSED)
+        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
+        self.copy_nick(program)
+        desktop.wait_for_value(self.session.clipboard, COMPOSED, "the clipboard, read by another program")
+
+    def copy_and_paste(self, program):
+        """Copied, the nick reaches another program of the session; copied there, a text pastes in,
+        and the program ends."""
+        self.compose_and_copy(program)
+        self.copy_elsewhere(PASTED)
+        self.paste_and_quit(program)
+
+    def check_warning_box(self, program, name="warning-box"):
+        """The warning box: the caption alone, no minimise or maximise, belonging to the main window."""
+        program.control("TxtNick").queryEditableText().setTextContents("a")
+        desktop.press(program.control("BtnCrearAdorno"))
+        warning = self.window(program, BOX)
+        self.assertEqual(warning["transient_for"], TITLE)
+        self.assertFalse(warning["can_minimize"])
+        self.assertFalse(warning["can_maximize"])
+        self.picture(warning, name)
+        self.close_box_and_type(program, lambda: program.top_level("alert") is not None)
 
     def paste_and_quit(self, program):
         """Pastes what the session's clipboard holds into "Nick:" and ends the program."""
@@ -186,6 +215,12 @@ class GnomeTest(Row, unittest.TestCase):
     def open_ayuda(self, program):
         self.session.key("alt+y")
 
+    def copy_nick(self, program):
+        if self.session.window(program.pid, TITLE)["x11"]:
+            super().copy_nick(program)
+        else:
+            self.copy_nick_by_key(program)
+
     def copy_elsewhere(self, text):
         # The shell itself copies it, as a GNOME program would.
         self.session.set_clipboard(text)
@@ -232,7 +267,7 @@ class GnomeTest(Row, unittest.TestCase):
 
         # The About box: the caption alone, no minimise or maximise, modal for the main window,
         # centred on the work area the first time.
-        box = self.open_about(program)
+        self.open_about(program)
         about = self.window(program, BOX)
         self.assertTrue(about["x11"])
         self.assertEqual(about["transient_for"], TITLE)
@@ -257,24 +292,8 @@ class GnomeTest(Row, unittest.TestCase):
         self.assertTrue(self.about_box(program))
         self.close_box_and_type(program, lambda: self.about_box(program) is not None)
 
-        # The warning box: the caption alone, no minimise or maximise.
-        program.control("TxtNick").queryEditableText().setTextContents("a")
-        desktop.press(program.control("BtnCrearAdorno"))
-        warning = self.window(program, BOX)
-        self.assertEqual(warning["transient_for"], TITLE)
-        self.assertFalse(warning["can_minimize"])
-        self.assertFalse(warning["can_maximize"])
-        self.picture(warning, "warning-box")
-        self.close_box_and_type(program, lambda: program.top_level("alert") is not None)
-
-        # Copied, the nick reaches the Wayland side byte for byte; copied there, it pastes in.
-        memo = program.control("MemoPrevAdorno1")
-        memo.queryEditableText().setTextContents(COMPOSED)
-        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
-        desktop.press(program.control("BtnCopiar1"))
-        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} on the shell's clipboard")
-        self.copy_elsewhere(PASTED)
-        self.paste_and_quit(program)
+        self.check_warning_box(program)
+        self.copy_and_paste(program)
 
     def test_wayland_when_the_user_asks_for_it(self):
         session, program = self.session, self.start("wayland", {"QT_QPA_PLATFORM": "wayland"})
@@ -297,17 +316,7 @@ class GnomeTest(Row, unittest.TestCase):
         self.picture(about, "wayland-about-box")
         self.close_box_and_type(program, lambda: self.about_box(program) is not None)
 
-        # Copied with a key (a Wayland client may copy only on a fresh input event), the nick
-        # reaches the shell byte for byte; copied there, it pastes in.
-        memo = program.control("MemoPrevAdorno1")
-        memo.queryEditableText().setTextContents(COMPOSED)
-        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
-        program.control("BtnCopiar1").queryComponent().grabFocus()
-        wait_for(lambda: program.focused() == "BtnCopiar1", "the focus on the composer's Copiar")
-        session.key("space")
-        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} on the shell's clipboard")
-        self.copy_elsewhere(PASTED)
-        self.paste_and_quit(program)
+        self.copy_and_paste(program)
 
 
 class GnomeX11Test(GnomeTest):
@@ -407,24 +416,8 @@ class KdeTest(Row, unittest.TestCase):
                  "the About box back, with the focus")
         self.close_box_and_type(program, lambda: self.about_box(program) is not None)
 
-        # The warning box: the caption alone, no minimise or maximise.
-        program.control("TxtNick").queryEditableText().setTextContents("a")
-        desktop.press(program.control("BtnCrearAdorno"))
-        warning = self.window(program, BOX)
-        self.assertEqual(warning["transient_for"], TITLE)
-        self.assertFalse(warning["can_minimize"])
-        self.assertFalse(warning["can_maximize"])
-        self.picture(warning, "warning-box")
-        self.close_box_and_type(program, lambda: program.top_level("alert") is not None)
-
-        # Copied, the nick reaches the Wayland side byte for byte; copied there, it pastes in.
-        memo = program.control("MemoPrevAdorno1")
-        memo.queryEditableText().setTextContents(COMPOSED)
-        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
-        desktop.press(program.control("BtnCopiar1"))
-        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} read by another program")
-        self.copy_elsewhere(PASTED)
-        self.paste_and_quit(program)
+        self.check_warning_box(program)
+        self.copy_and_paste(program)
 
 
 class KdeX11Test(KdeTest):
@@ -463,10 +456,7 @@ class SwayTest(Row, unittest.TestCase):
         desktop.wait_for_value(self.session.clipboard, PASTED, "the session's clipboard")
 
     def copy_nick(self, program):
-        # With a key: a Wayland client may copy only on a fresh input event.
-        program.control("BtnCopiar1").queryComponent().grabFocus()
-        wait_for(lambda: program.focused() == "BtnCopiar1", "the focus on the composer's Copiar")
-        self.session.key("space")
+        self.copy_nick_by_key(program)
 
     @classmethod
     def setUpClass(cls):
@@ -527,14 +517,8 @@ class SwayTest(Row, unittest.TestCase):
         self.picture(warning, f"{shell}-warning-box")
         self.close_box_and_type(program, lambda: program.top_level("alert") is not None)
 
-        # Copied, it reads back from wl-paste byte for byte; copied by wl-copy, it pastes in.
-        memo = program.control("MemoPrevAdorno1")
-        memo.queryEditableText().setTextContents(COMPOSED)
-        wait_for(lambda: text_of(memo) == COMPOSED, "the composed nick")
-        self.copy_nick(program)
-        wait_for(lambda: session.clipboard() == COMPOSED, f"{COMPOSED!r} from wl-paste")
-        self.copy_elsewhere(PASTED)
-        self.paste_and_quit(program)
+        # Copied, it reads back from wl-paste; copied by wl-copy, it pastes in.
+        self.copy_and_paste(program)
 
     def test_default_session(self):
         # A Wayland client: sway floats a window of fixed size and draws its title bar.
