@@ -128,7 +128,6 @@ class KeyboardTest(unittest.TestCase):
             self.step(("type", row.field, row.text))
             for k in row.select:
                 key(k)
-            preview_before = text_of(program.control("TxtPrevAdorno2"))
             for step in row.actions:
                 self.step(step)
             wait_for_value(lambda: self.state(row.field),
@@ -138,7 +137,8 @@ class KeyboardTest(unittest.TestCase):
             if row.expect_preview == "":
                 self.assertEqual(preview, "")
             elif row.expect_preview == "made":
-                self.assertNotEqual(preview, preview_before)
+                # Made anew: the focus back in the nick (checked above) is "Crear adorno"'s doing. The
+                # new pair may be the one drawn before, one time in fifty, so the text may be the same.
                 self.assertIn(" Pepe ", preview)
             if row.expect_clipboard is not None:
                 wanted = preview if row.expect_clipboard == "preview" else row.expect_clipboard
