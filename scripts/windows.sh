@@ -26,6 +26,6 @@ ls -l build/windows/packages/*.zip build/windows/packages/*.exe
 if $test; then
     # The widget tests share the session's one desktop and clipboard and take turns (RESOURCE_LOCK);
     # the rest runs beside them.
-    tests/windows/sesion.sh "$PWD/build/windows/wine" \
+    tests/windows/sesion.sh build/windows/tests/windows/wine \
         ctest --preset windows --parallel "$jobs"
 fi

@@ -2,9 +2,10 @@
 """The Windows program as a user meets it, under wine: the installer run silently (/S) into a new
 wine prefix that has wine's own fonts (Tahoma among them), the program started from its Start-menu
 shortcut, its title and its fixed size, a quick nick made and copied with the keyboard and read
-back from X11 with xclip, the About box, the quit from the menu, and the uninstaller, after which
-nothing of the program is left. On an X server of its own (Xvfb, on a display number it picks
-itself) with a window manager; everything it starts it stops again.
+back from X11 with xclip, the About box opened from the menu and its four labels' texts read from
+its picture by OCR (Tesseract), the quit from the menu, and the uninstaller, after which nothing of
+the program is left. On an X server of its own (Xvfb, on a display number it picks itself) with a
+window manager; everything it starts it stops again.
 
 Usage: test_escritorio.py orlaveta-VERSION-win64.exe
 """
@@ -23,6 +24,10 @@ import unittest
 INSTALLER = None
 WAIT = 60.0
 TITLE = "Orlaveta 1.0.4 (Build 2)"
+# The About box's labels, top to bottom, as drawn.
+ABOUT_TEXTS = ["Orlaveta", "Versión 1.0.4 (Build 2)", "by Tolvaque", "Programa gratuito"]
+# The box's height and the top of its button, in the design's units: the labels are above it.
+ABOUT_HEIGHT, ABOUT_BUTTON_TOP = 161, 127
 # The design's window, in pixels, with Tahoma at 13 pixels a line.
 SIZE = (322, 490)
 
@@ -173,6 +178,22 @@ class WindowsDesktopTest(unittest.TestCase):
                  f"window {window} to be the active one")
         d.run("xdotool", "key", "--delay", "120", "--clearmodifiers", *keys)
 
+    def texts(self, window, height):
+        """The lines of text that the top `height` pixels of `window` show, read by OCR (Tesseract,
+        with its Spanish model): Qt's widgets are no windows of their own, and wine 8's UI Automation
+        client, asked for the children of a Qt window, deadlocks the program. The picture upscaled
+        four times, in grey, read as one block of text (Tesseract's page segmentation mode 6). The
+        fonts are the prefix's own, so the picture, and what is read, is the same every time."""
+        def run(command, data=None):
+            return subprocess.run(command, input=data, env=self.desktop.env, capture_output=True,
+                                  timeout=WAIT, check=True).stdout
+        picture = run(["import", "-window", window, "png:-"])
+        width, _ = self.size(window)
+        picture = run(["convert", "png:-", "-crop", f"{width}x{height}+0+0", "+repage", "-colorspace", "gray",
+                       "-resize", "400%", "png:-"], picture)
+        text = run(["tesseract", "stdin", "stdout", "-l", "spa", "--psm", "6"], picture).decode("utf-8")
+        return [" ".join(line.split()) for line in text.splitlines() if line.strip()]
+
     def clipboard(self):
         return self.desktop.run("xclip", "-selection", "clipboard", "-o", check=False)
 
@@ -219,9 +240,16 @@ class WindowsDesktopTest(unittest.TestCase):
         self.assertTrue(left and right, copied)
         self.assertEqual(self.size(main), SIZE)
 
-        # The About box, from the menu (Ayuda, Acerca de...), closed with its default button.
+        # The About box, from the menu (Ayuda, Acerca de...): its labels' texts, read as soon as
+        # they are drawn, and closed with its default button.
         self.keys(main, "alt+y", "a")
         about = self.window("Orlaveta")
+        labels = self.size(about)[1] * ABOUT_BUTTON_TOP // ABOUT_HEIGHT
+        read = []
+        started = time.monotonic()
+        while read != ABOUT_TEXTS and time.monotonic() - started < WAIT:
+            read = self.texts(about, labels)
+        self.assertEqual(read, ABOUT_TEXTS, f"the About box's texts, read by OCR for {time.monotonic() - started:.1f} s")
         self.keys(about, "Return")
         wait_for(lambda: not d.run("xdotool", "search", "--onlyvisible", "--name", "^Orlaveta$", check=False).split(),
                  "the About box to close")
