@@ -185,8 +185,9 @@ class WindowsDesktopTest(unittest.TestCase):
         four times, in grey, read as one block of text (Tesseract's page segmentation mode 6). The
         fonts are the prefix's own, so the picture, and what is read, is the same every time."""
         def run(command, data=None):
-            return subprocess.run(command, input=data, env=self.desktop.env, capture_output=True,
-                                  timeout=WAIT, check=True).stdout
+            # (Tesseract on one thread: the other tests run beside it.)
+            return subprocess.run(command, input=data, env=dict(self.desktop.env, OMP_THREAD_LIMIT="1"),
+                                  capture_output=True, timeout=WAIT, check=True).stdout
         picture = run(["import", "-window", window, "png:-"])
         width, _ = self.size(window)
         picture = run(["convert", "png:-", "-crop", f"{width}x{height}+0+0", "+repage", "-colorspace", "gray",
