@@ -624,9 +624,12 @@ class KeeperTest(unittest.TestCase):
         """The keeper started with `data` from the window that owns the clipboard now (an xclip of
         this test's own when none is given); gives its first process, ended."""
         if window is None:
+            # xclip's own window, not the last test's keeper's, which may not have let go yet.
+            previous = selection_owner("CLIPBOARD")
             owner = Copier(b"the program's copy")
             self.addCleanup(owner.stop)
-            window = wait_for(lambda: selection_owner("CLIPBOARD"), "xclip to own the clipboard")
+            window = wait_for(lambda: (w := selection_owner("CLIPBOARD")) not in (0, previous) and w,
+                              "xclip to own the clipboard")
         keeper = subprocess.Popen([GUARDIAN], stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE)
         self.addCleanup(lambda: keeper.poll() is None and (keeper.kill(), keeper.wait()))
         keeper.stdin.write(handover(window, data))
@@ -639,9 +642,16 @@ class KeeperTest(unittest.TestCase):
         before = set(guardians())
         keeper = self.hand_over(text.encode(), **options)
         self.assertEqual(keeper.returncode, 0, keeper.stderr.read().decode())
-        served = set(guardians()) - before
-        self.assertEqual(len(served), 1, f"keepers: {guardians()}, before: {before}")
-        served = Served(served.pop())
+        # One new keeper, once the process it forked to get away from its parent has ended (which
+        # may take a while under the sanitizers, which check for leaks as it exits).
+        new = []
+
+        def one_new():
+            new[:] = [set(guardians()) - before]
+            return len(new[0]) == 1
+        wait_for(one_new, "one new keeper")
+        self.assertEqual(len(new[0]), 1, f"keepers: {guardians()}, before: {before}")
+        served = Served(new[0].pop())
         self.addCleanup(served.kill)
         return served
 

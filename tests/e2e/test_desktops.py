@@ -149,15 +149,35 @@ class Row:
         desktop.wait_for_value(self.session.clipboard, PASTED, "the session's clipboard")
         nick = program.control("TxtNick")
         self.focus_nick(program)
-        self.session.key("ctrl+v")
-        desktop.wait_for_value(lambda: text_of(nick), PASTED, "the nick, pasted into")
+        # Pasted again after a few seconds if the program pasted something else: a toolkit may
+        # take the news that another program copied after the paste (its own text then).
+        pasted = []
+
+        def read():
+            text = text_of(nick)
+            if text != PASTED and (not pasted or time.monotonic() - pasted[-1] > 3):
+                nick.queryEditableText().setTextContents("")
+                self.session.key("ctrl+v")
+                pasted.append(time.monotonic())
+            return text
+        desktop.wait_for_value(read, PASTED, "the nick, pasted into")
         program.signal()
         self.assertEqual(program.wait_exit(), 0, program.log())
 
     def close_box_and_type(self, program, box_is_open):
         """Closes the box with Enter and types into "Nick:": the program is not frozen."""
-        self.session.key("Return")
-        wait_for(lambda: not box_is_open(), "the box to close")
+        # Pressed again if the box is still open a few seconds later: on a loaded machine of two
+        # cores a key just after the box came back has been seen to reach no window.
+        pressed = []
+
+        def closed():
+            if not box_is_open():
+                return True
+            if not pressed or time.monotonic() - pressed[-1] > 4:
+                self.session.key("Return")
+                pressed.append(time.monotonic())
+            return False
+        wait_for(closed, "the box to close")
         wait_for(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), "the main window active again")
         nick = program.control("TxtNick")
         nick.queryEditableText().setTextContents("")
