@@ -44,6 +44,10 @@ class Row:
 
     session = None
 
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
     def start(self, name, env=None):
         environment = dict(self.session.env, **(env or {}))
         program = SessionProgram(env=environment, name=f"{self.session.name}-{name}", x11=False)
@@ -193,10 +197,6 @@ class GnomeTest(Row, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = compositor.GnomeShell()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
 
     def window(self, program, title):
         # Placed once it has drawn: a Wayland client has no frame before its first picture.
@@ -358,10 +358,6 @@ class KdeTest(Row, unittest.TestCase):
     def setUpClass(cls):
         cls.session = compositor.KWin()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-
     def window(self, program, title):
         return wait_for(lambda: self.session.window(program.pid, title), f"KWin's window {title!r}")
 
@@ -481,10 +477,6 @@ class SwayTest(Row, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = compositor.Sway()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
 
     def node(self, program, title):
         return wait_for(lambda: self.session.node(program.pid, title), f"sway's window {title!r}")
