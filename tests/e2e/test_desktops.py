@@ -224,7 +224,7 @@ class GnomeTest(Row, unittest.TestCase):
         and a Wayland client's in its window, below the title bar Qt draws itself, whose frame is
         as wide on both sides as at the bottom."""
         x, y = centre(desktop.extents(accessible))
-        main = self.session.window(program.pid, TITLE)
+        main = self.window(program, TITLE)
         if not main["x11"]:
             frame, inner = main["frame"], desktop.extents(program.frame)
             side = (frame[2] - inner[2]) / 2
@@ -236,7 +236,7 @@ class GnomeTest(Row, unittest.TestCase):
         self.session.key("alt+y")
 
     def copy_nick(self, program):
-        if self.session.window(program.pid, TITLE)["x11"]:
+        if self.window(program, TITLE)["x11"]:
             super().copy_nick(program)
         else:
             self.copy_nick_by_key(program)
@@ -246,7 +246,7 @@ class GnomeTest(Row, unittest.TestCase):
         self.session.set_clipboard(text)
 
     def type_text(self, program, text):
-        if not self.session.window(program.pid, TITLE)["x11"]:
+        if not self.window(program, TITLE)["x11"]:
             self.session.key(*text)
             return
         # Letters from the shell's virtual keyboard never reach an X client (shortcuts do): typed
