@@ -319,9 +319,11 @@ class GnomeTest(Row, unittest.TestCase):
         session, program = self.session, self.start("wayland", {"QT_QPA_PLATFORM": "wayland"})
         main = self.window(program, TITLE)
         self.assertFalse(main["x11"], main)
-        # Maximised by the desktop all the same (Qt's own title bar offers it), it goes back.
-        self.assertEqual(session.on_window(main, "w.maximize(Meta.MaximizeFlags.BOTH); return w.get_maximized()"),
-                         3)
+        # Maximised by the desktop all the same (Qt's own title bar offers it), it goes back. (On a
+        # loaded machine mutter has been seen to take a maximise only a moment after the window
+        # was placed: asked again until it does.)
+        wait_for(lambda: session.on_window(main, "w.maximize(Meta.MaximizeFlags.BOTH); return w.get_maximized()") == 3,
+                 "mutter to maximise the main window")
         self.wait_size(program, main["frame"])
         self.picture(session.window(program.pid, TITLE), "wayland-main-window")
 
