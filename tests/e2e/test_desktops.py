@@ -309,7 +309,7 @@ class GnomeTest(Row, unittest.TestCase):
         session.on_window(main, "w.unminimize(); w.activate(global.get_current_time())")
         wait_for(lambda: (w := session.window(program.pid, BOX)) and not w["hidden"] and w["focus"],
                  "the About box back, with the focus")
-        self.assertTrue(self.about_box(program))
+        wait_for(lambda: self.about_box(program), "the About box showing again on the accessibility bus")
         self.close_box_and_type(program, lambda: self.about_box(program) is not None)
 
         self.check_warning_box(program)
