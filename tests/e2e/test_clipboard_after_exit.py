@@ -624,11 +624,15 @@ class KeeperTest(unittest.TestCase):
         """The keeper started with `data` from the window that owns the clipboard now (an xclip of
         this test's own when none is given); gives its first process, ended."""
         if window is None:
-            # xclip's own window, not the last test's keeper's, which may not have let go yet.
+            # xclip's own window, not the last test's keeper's, which may not have let go yet: the
+            # owner once it is another than before, or after two seconds the same (the server gives
+            # a new client the ids of one gone, so xclip's window may have the old keeper's id).
             previous = selection_owner("CLIPBOARD")
             owner = Copier(b"the program's copy")
             self.addCleanup(owner.stop)
-            window = wait_for(lambda: (w := selection_owner("CLIPBOARD")) not in (0, previous) and w,
+            started = time.monotonic()
+            window = wait_for(lambda: (w := selection_owner("CLIPBOARD"))
+                              and (w != previous or time.monotonic() - started > 2) and w,
                               "xclip to own the clipboard")
         keeper = subprocess.Popen([GUARDIAN], stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE)
         self.addCleanup(lambda: keeper.poll() is None and (keeper.kill(), keeper.wait()))
