@@ -78,6 +78,21 @@ class Row:
         except AssertionError as error:
             raise AssertionError(f"{error}\nthe frame last seen: {seen}") from None
 
+    def check_about_box(self, program, work):
+        """Opens the About box from the menu: an X client's window, with the caption alone for title,
+        no minimise or maximise, modal for the main window and centred on the work area the first
+        time. Gives the desktop's account of it."""
+        self.open_about(program)
+        about = self.window(program, BOX)
+        self.assertTrue(about["x11"])
+        self.assertEqual(about["transient_for"], TITLE)
+        self.assertTrue(self.is_modal(about), about)
+        self.assertFalse(about["can_minimize"])
+        self.assertFalse(about["can_maximize"])
+        self.wait_centred(program, BOX, work)
+        self.picture(self.session.window(program.pid, BOX), "about-box")
+        return about
+
     def wait_size(self, program, frame):
         """Waits for the main window to be back to the size of `frame`, and not maximised."""
         seen = []
@@ -235,6 +250,9 @@ class GnomeTest(Row, unittest.TestCase):
     def open_ayuda(self, program):
         self.session.key("alt+y")
 
+    def is_modal(self, window):
+        return window["type"] == MODAL_DIALOG
+
     def copy_nick(self, program):
         if self.window(program, TITLE)["x11"]:
             super().copy_nick(program)
@@ -285,17 +303,7 @@ class GnomeTest(Row, unittest.TestCase):
         # Forced through mutter's own call, it is maximised for a moment, until the program undoes it.
         self.wait_size(program, frame)
 
-        # The About box: the caption alone, no minimise or maximise, modal for the main window,
-        # centred on the work area the first time.
-        self.open_about(program)
-        about = self.window(program, BOX)
-        self.assertTrue(about["x11"])
-        self.assertEqual(about["transient_for"], TITLE)
-        self.assertEqual(about["type"], MODAL_DIALOG)
-        self.assertFalse(about["can_minimize"])
-        self.assertFalse(about["can_maximize"])
-        self.wait_centred(program, BOX, work)
-        self.picture(session.window(program.pid, BOX), "about-box")
+        about = self.check_about_box(program, work)
 
         # Minimised anyway (mutter refuses it for a box that cannot minimise), it never leaves the
         # main window shown on its own; the main window minimised takes the box with it, and shown
@@ -383,6 +391,9 @@ class KdeTest(Row, unittest.TestCase):
     def type_text(self, program, text):
         self.session.type_text(text)
 
+    def is_modal(self, window):
+        return window["modal"]
+
     def clipboard_after_exit(self):
         # KWin hands Wayland clients only what an X client copies while it is the active window,
         # and the keeper has none: there Plasma's own clipboard manager (Klipper, not run here)
@@ -413,17 +424,7 @@ class KdeTest(Row, unittest.TestCase):
         wait_for(lambda: not session.window(program.pid, TITLE)["fullscreen"], "the main window out of full screen")
         self.wait_size(program, frame)
 
-        # The About box: the caption alone, no minimise or maximise, modal for the main window,
-        # centred on the work area the first time.
-        self.open_about(program)
-        about = self.window(program, BOX)
-        self.assertTrue(about["x11"])
-        self.assertEqual(about["transient_for"], TITLE)
-        self.assertTrue(about["modal"])
-        self.assertFalse(about["can_minimize"])
-        self.assertFalse(about["can_maximize"])
-        self.wait_centred(program, BOX, work)
-        self.picture(session.window(program.pid, BOX), "about-box")
+        about = self.check_about_box(program, work)
 
         # Minimised anyway (KWin refuses it, for a box that cannot minimise), it never leaves the
         # main window shown on its own. KWin leaves a modal box on screen when its main window is
