@@ -75,17 +75,17 @@ def read_clipboard(target=None):
     return result.stdout if result.returncode == 0 else None
 
 
-def guardians(display=None, user=None):
-    """{pid: state} of the keepers running on this suite's display or the X display given, or run
-    by the user given (a session's, whose processes' environment root may not read here) and
-    adopted by this process; others run beside them (the desktop tests' sessions run as the same
-    user)."""
+def guardians(display=None, user=None, path=GUARDIAN):
+    """{pid: state} of the keepers (at `path`) running on this suite's display or the X display
+    given, or run by the user given (a session's, whose processes' environment root may not read
+    here) and adopted by this process; others run beside them (the desktop tests' sessions run as
+    the same user)."""
     found = {}
     for entry in filter(str.isdigit, os.listdir("/proc")):
         try:
             # The program starts the keeper by its path, which is its first argument.
             with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                if os.path.realpath(cmdline.read().split(b"\0")[0]) != os.path.realpath(GUARDIAN).encode():
+                if os.path.realpath(cmdline.read().split(b"\0")[0]) != os.path.realpath(path).encode():
                     continue
             if user is not None:
                 with open(f"/proc/{entry}/status") as status:
@@ -955,6 +955,32 @@ class SwayTest(unittest.TestCase):
     def test_through_xwayland(self):
         self.check_row("xcb")
 
+    @staticmethod
+    def copy_for(session, environment):
+        """The program and its keeper copied into the session's folder, and the sanitizers' and
+        fontconfig's files that `environment` names, which it then names there."""
+        tree = os.path.join(session.work, "orlaveta")
+        program = os.path.join(tree, "bin", os.path.basename(PROGRAM))
+        keeper = os.path.join(tree, os.path.relpath(GUARDIAN, os.path.join(os.path.dirname(PROGRAM), "..")))
+        for source, copy in ((PROGRAM, program), (GUARDIAN, keeper)):
+            os.makedirs(os.path.dirname(copy), mode=0o755, exist_ok=True)
+            shutil.copy2(source, copy)
+            os.chmod(copy, 0o755)
+        if "FONTCONFIG_FILE" in environment:
+            environment["FONTCONFIG_FILE"] = shutil.copy2(environment["FONTCONFIG_FILE"], tree)
+        for variable in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            options = environment.get(variable, "").split(":")
+            for index, option in enumerate(options):
+                if option.startswith("suppressions="):
+                    options[index] = "suppressions=" + shutil.copy2(option.split("=", 1)[1], tree)
+            if variable in environment:
+                environment[variable] = ":".join(options)
+        for root, _, files in os.walk(tree):
+            os.chmod(root, 0o755)
+            for name in files:
+                os.chmod(os.path.join(root, name), os.stat(os.path.join(root, name)).st_mode | 0o444)
+        return program, keeper
+
     def check_row(self, platform):
         session = compositor.Sway(f"sway-{platform}")
         self.addCleanup(session.stop)
@@ -971,12 +997,16 @@ class SwayTest(unittest.TestCase):
             # (tests/e2e/CMakeLists.txt says why); nothing without them.
             environment["LSAN_OPTIONS"] = (f"suppressions={os.path.join(HERE, '..', 'sanitizers', 'lsan-wayland.supp')}"
                                            ":fast_unwind_on_malloc=0:malloc_context_size=64")
+        # The session's user may not reach the build tree (a checkout in a private folder, say): it
+        # runs a copy of the program and its keeper, laid out as installed, from the session's own
+        # folder, with the files they read.
+        program, keeper_path = self.copy_for(session, environment)
         log_path = os.path.join(OUTPUT, f"sway-{platform}-program.log")
         # With a session bus of its own, as a desktop session has. Natively on Wayland the whole run
         # is traced, as the strace session traces the X11 one (not under the sanitizers:
         # LeakSanitizer cannot run under strace).
         trace = os.path.join(session.work, "trace")
-        command = session.as_user(["dbus-run-session", "--", PROGRAM])
+        command = session.as_user(["dbus-run-session", "--", program])
         traced = platform == "wayland" and "ASAN_OPTIONS" not in os.environ
         if traced:
             command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + strace_session.TRACED, *command]
@@ -984,7 +1014,7 @@ class SwayTest(unittest.TestCase):
             started = subprocess.Popen(command, env=environment, stdout=log, stderr=subprocess.STDOUT)
         self.addCleanup(lambda: started.poll() is None and (started.kill(), started.wait()))
         self.addCleanup(desktop.watch(f"the program on sway ({platform})", log_path, started))
-        pid = wait_for(lambda: descendant(started.pid, PROGRAM), "the program to start")
+        pid = wait_for(lambda: descendant(started.pid, program), "the program to start")
 
         wayland = dict(os.environ, XDG_RUNTIME_DIR=session.runtime, WAYLAND_DISPLAY=session.env["WAYLAND_DISPLAY"])
 
@@ -1018,7 +1048,7 @@ class SwayTest(unittest.TestCase):
             return source.poll() is not None and paste() == self.TEXT.encode()
         session.wait(copied, "the program's copy of the text", desktop.START)
 
-        before = set(guardians(user=session.user.pw_uid))
+        before = set(guardians(user=session.user.pw_uid, path=keeper_path))
         os.kill(pid, signal.SIGTERM)
         # dbus-run-session ends with the program's status; strace lives on as long as the keeper it
         # traces.
@@ -1026,7 +1056,7 @@ class SwayTest(unittest.TestCase):
             wait_for(lambda: not os.path.exists(f"/proc/{pid}"), "the program to end under strace", desktop.START)
         else:
             self.assertEqual(started.wait(timeout=desktop.START), 0)
-        running = set(guardians(user=session.user.pw_uid)) - before
+        running = set(guardians(user=session.user.pw_uid, path=keeper_path)) - before
         for pid in running:
             self.addCleanup(ClipboardAfterExitTest.end_keeper, pid)
         self.assertEqual(len(running), 1, f"keepers: {running}")
@@ -1045,7 +1075,7 @@ class SwayTest(unittest.TestCase):
                                   stderr=subprocess.DEVNULL, env=wayland)
         self.addCleanup(lambda: copier.poll() is None and (copier.terminate(), copier.wait()))
         self.assertEqual(keeper.wait(desktop.WAIT), 0)
-        self.assertEqual(guardians(user=session.user.pw_uid), {})
+        self.assertEqual(guardians(user=session.user.pw_uid, path=keeper_path), {})
         self.assertEqual(paste(), b"otro")
         if traced:
             self.assertEqual(started.wait(timeout=desktop.WAIT), 0, "the program's status under strace")
