@@ -15,14 +15,17 @@ mkdir -p "$cache"
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 toolchain=$root/cmake/mingw-w64.cmake
 
-# Only qtbase, only what the program and its tests use. Debian's repacked source lacks the
-# wintab headers (the tablet support), and qwindows.dll fails to link its DirectWrite 3 font
-# database with mingw's headers.
+# Only qtbase, only what the program and its tests use: no Direct2D platform plugin, FreeType
+# font engine (Windows' own draws the text), JPEG or GIF images, or graphics view, a fifth of
+# the build's steps that the program never loads. Debian's repacked source lacks the wintab
+# headers (the tablet support), and qwindows.dll fails to link its DirectWrite 3 font database
+# with mingw's headers.
 configure=(-release -opensource -confirm-license
     -xplatform win32-g++ -qt-host-path /usr
     -nomake examples -nomake tests -nomake benchmarks -nomake manual-tests -nomake minimal-static-tests
     -no-opengl -no-dbus -no-feature-network -no-feature-sql -no-feature-printsupport
     -no-feature-concurrent -no-feature-xml -no-feature-vulkan
+    -no-feature-direct2d -no-freetype -no-libjpeg -no-gif -no-feature-graphicsview
     -no-feature-tabletevent -no-feature-directwrite3
     --
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
