@@ -140,16 +140,26 @@ def reap(pid):
 class Copier:
     """Another program copying: xclip in the foreground, until someone else takes the clipboard."""
 
-    def __init__(self, text):
-        self.process = subprocess.Popen(["xclip", "-quiet", "-i", "-selection", "clipboard"],
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def __init__(self, text, env=None):
+        self.errors = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(["xclip", "-quiet", "-i", "-selection", "clipboard"], env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=self.errors)
         self.process.stdin.write(text)
         self.process.stdin.close()
+
+    def running(self):
+        """True while xclip runs; raises, with its status and what it wrote, once it has ended (for
+        a wait for it to own the clipboard to report)."""
+        if self.process.poll() is not None:
+            self.errors.seek(0)
+            raise AssertionError(f"xclip ended with status {self.process.returncode}: {self.errors.read()!r}")
+        return True
 
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait(timeout=desktop.WAIT)
+        self.errors.close()
 
 
 class _XSelectionEvent(ctypes.Structure):
@@ -631,7 +641,7 @@ class KeeperTest(unittest.TestCase):
             owner = Copier(b"the program's copy")
             self.addCleanup(owner.stop)
             started = time.monotonic()
-            window = wait_for(lambda: (w := selection_owner("CLIPBOARD"))
+            window = wait_for(lambda: owner.running() and (w := selection_owner("CLIPBOARD"))
                               and (w != previous or time.monotonic() - started > 2) and w,
                               "xclip to own the clipboard")
         keeper = subprocess.Popen([GUARDIAN], stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE)
@@ -857,12 +867,10 @@ class KeeperTest(unittest.TestCase):
         # A display of its own that then goes away.
         display, stop_display = desktop_of_its_own(self)
         environment = dict(os.environ, DISPLAY=display)
-        owner = subprocess.Popen(["xclip", "-quiet", "-i", "-selection", "clipboard"], env=environment,
-                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: owner.poll() is None and (owner.kill(), owner.wait()))
-        owner.stdin.write(b"antes")
-        owner.stdin.close()
-        window = wait_for(lambda: selection_owner("CLIPBOARD", display), "xclip to own the clipboard")
+        owner = Copier(b"antes", env=environment)
+        self.addCleanup(owner.stop)
+        window = wait_for(lambda: owner.running() and selection_owner("CLIPBOARD", display),
+                          "xclip to own the clipboard")
         before = set(guardians(display))
         keeper = subprocess.Popen([GUARDIAN], env=environment, stdin=subprocess.PIPE)
         self.addCleanup(lambda: keeper.poll() is None and (keeper.kill(), keeper.wait()))
