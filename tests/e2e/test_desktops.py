@@ -59,10 +59,20 @@ class Row:
 
     def open_about(self, program):
         self.open_ayuda(program)
-        wait_for(lambda: [i for i in program.find_all("menu item", "Acerca de...")
-                          if has_state(i, pyatspi.STATE_SHOWING)], "the Ayuda menu")
-        self.session.key("a")
-        box = wait_for(lambda: self.about_box(program), "the About box")
+        menu_showing = lambda: [i for i in program.find_all("menu item", "Acerca de...")  # noqa: E731
+                                if has_state(i, pyatspi.STATE_SHOWING)]
+        wait_for(menu_showing, "the Ayuda menu")
+        # Pressed again while the menu is still open a few seconds later: on a loaded machine of two
+        # cores the box has been seen not to open after the key (GNOME, the program on Wayland).
+        pressed = []
+
+        def opened():
+            box = self.about_box(program)
+            if box is None and (not pressed or time.monotonic() - pressed[-1] > 4) and menu_showing():
+                self.session.key("a")
+                pressed.append(time.monotonic())
+            return box
+        box = wait_for(opened, "the About box")
         wait_for(lambda: has_state(program.find("push button", "Aceptar", root=box), pyatspi.STATE_FOCUSED),
                  "the focus on Aceptar")
         return box
