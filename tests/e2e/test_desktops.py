@@ -62,17 +62,9 @@ class Row:
         menu_showing = lambda: [i for i in program.find_all("menu item", "Acerca de...")  # noqa: E731
                                 if has_state(i, pyatspi.STATE_SHOWING)]
         wait_for(menu_showing, "the Ayuda menu")
-        # Pressed again while the menu is still open a few seconds later: on a loaded machine of two
-        # cores the box has been seen not to open after the key (GNOME, the program on Wayland).
-        pressed = []
-
-        def opened():
-            box = self.about_box(program)
-            if box is None and (not pressed or time.monotonic() - pressed[-1] > 4) and menu_showing():
-                self.session.key("a")
-                pressed.append(time.monotonic())
-            return box
-        box = wait_for(opened, "the About box")
+        # (Pressed again while the menu is still open: the box has been seen not to open after the
+        # key, GNOME with the program on Wayland.)
+        box = self.press_until("a", lambda: self.about_box(program), "the About box", menu_showing)
         wait_for(lambda: has_state(program.find("push button", "Aceptar", root=box), pyatspi.STATE_FOCUSED),
                  "the focus on Aceptar")
         return box
@@ -193,20 +185,23 @@ class Row:
         program.signal()
         self.assertEqual(program.wait_exit(), 0, program.log())
 
-    def close_box_and_type(self, program, box_is_open):
-        """Closes the box with Enter and types into "Nick:": the program is not frozen."""
-        # Pressed again if the box is still open a few seconds later: on a loaded machine of two
-        # cores a key just after the box came back has been seen to reach no window.
+    def press_until(self, key, done, what, still_unanswered=lambda: True):
+        """Presses `key` until `done()` gives something true, and gives that. The key goes again
+        every four seconds while `still_unanswered()`: on a loaded machine of two cores a key has
+        been seen to reach no window, just after a box came back or a menu opened."""
         pressed = []
 
-        def closed():
-            if not box_is_open():
-                return True
-            if not pressed or time.monotonic() - pressed[-1] > 4:
-                self.session.key("Return")
+        def answered():
+            result = done()
+            if not result and (not pressed or time.monotonic() - pressed[-1] > 4) and still_unanswered():
+                self.session.key(key)
                 pressed.append(time.monotonic())
-            return False
-        wait_for(closed, "the box to close")
+            return result
+        return wait_for(answered, what)
+
+    def close_box_and_type(self, program, box_is_open):
+        """Closes the box with Enter and types into "Nick:": the program is not frozen."""
+        self.press_until("Return", lambda: not box_is_open(), "the box to close")
         wait_for(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), "the main window active again")
         nick = program.control("TxtNick")
         nick.queryEditableText().setTextContents("")
