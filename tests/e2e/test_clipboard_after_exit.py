@@ -60,12 +60,12 @@ def selection_owner(name, display=None):
     xlib.XGetSelectionOwner.restype = ctypes.c_ulong
     xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(display.encode() if display else None)
-    assert display, "no X display"
+    connection = xlib.XOpenDisplay(display.encode() if display else None)
+    assert connection, f"cannot open the X display {display or os.environ.get('DISPLAY')}"
     try:
-        return xlib.XGetSelectionOwner(display, xlib.XInternAtom(display, name.encode(), 0))
+        return xlib.XGetSelectionOwner(connection, xlib.XInternAtom(connection, name.encode(), 0))
     finally:
-        xlib.XCloseDisplay(display)
+        xlib.XCloseDisplay(connection)
 
 
 def read_clipboard(target=None):
@@ -305,20 +305,28 @@ MIME_TARGETS = ("text/plain", "text/plain;charset=utf-8")
 
 
 def desktop_of_its_own(test):
-    """Another X server, stopped at the end of the test at the latest; gives its display name and
-    what stops it."""
+    """Another X server, stopped at the end of the test at the latest; gives its display name, once
+    a client can connect to it, and what stops it. A wait that gives up shows its output."""
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"], pass_fds=[write_end],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log_path = os.path.join(OUTPUT, f"xvfb-{test._testMethodName}.log")
+    with open(log_path, "wb") as log:
+        # -noreset: a server that resets when its last client leaves drops a client that is
+        # connecting just then. -audit 4: its log tells which clients came and went.
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-audit", "4"],
+                                pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+    forget = desktop.watch("the test's own Xvfb", log_path, xvfb)
 
     def stop():
+        forget()
         if xvfb.poll() is None:
             xvfb.terminate()
             xvfb.wait(timeout=desktop.WAIT)
     test.addCleanup(stop)
     os.close(write_end)
     with os.fdopen(read_end) as number:
-        return ":" + number.readline().strip(), stop
+        display = ":" + number.readline().strip()
+    wait_for(lambda: selection_owner("CLIPBOARD", display) == 0, f"a client to connect to Xvfb on {display}")
+    return display, stop
 
 
 class Quit(enum.Enum):
@@ -455,8 +463,7 @@ class ClipboardAfterExitTest(unittest.TestCase):
         wait_for(lambda: selection_owner("CLIPBOARD") not in (0, owner), "xclip to take the clipboard")
         self.assertEqual(program.wait_exit(timeout=desktop.START), 0, program.log())
         running = set(guardians()) - before
-        for pid in running:
-            self.addCleanup(self.end_keeper, pid)
+        ended_at_the_end(self, running)
         self.assertEqual(running, set(), "a keeper serves although another program copied after the program")
         self.assertEqual(read_clipboard(), b"copied while the program quits")
 
@@ -494,13 +501,12 @@ class ClipboardAfterExitTest(unittest.TestCase):
                                  f"keepers: {guardians()})") from None
         self.assertEqual(process.returncode, 0, output)
         running = set(guardians()) - before
-        for pid in running:
-            self.addCleanup(self.end_keeper, pid)
+        keepers = ended_at_the_end(self, running)
         self.assertEqual(len(running), 1, output)
         self.assertEqual(read_clipboard(), b"Pepe ")
         copier = Copier(b"otro")
         self.addCleanup(copier.stop)
-        wait_for(lambda: reap(next(iter(running))) is not None, "the keeper to end after another copy")
+        keepers[running.pop()].wait(desktop.WAIT)
 
     def test_a_keeper_that_does_not_answer_in_time(self):
         """A keeper that has not taken the clipboard when the program's wait runs out is ended and
@@ -537,23 +543,13 @@ class ClipboardAfterExitTest(unittest.TestCase):
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=desktop.START), 0)
         running = set(guardians()) - before
-        for pid in running:
-            self.addCleanup(self.end_keeper, pid)
+        keepers = ended_at_the_end(self, running)
         self.assertEqual(read_clipboard(), b"Pepe ", f"keepers here: {running}")
         self.assertEqual(selection_owner("CLIPBOARD", other), 0, "the keeper took the other display's clipboard")
         copier = Copier(b"otro")
         self.addCleanup(copier.stop)
-        wait_for(lambda: all(reap(pid) is not None for pid in running), "the keeper to end after another copy")
-
-    @staticmethod
-    def end_keeper(pid):
-        """A keeper that a failed row left behind, so that the next row finds none."""
-        if reap(pid) is None:
-            try:
-                os.kill(pid, signal.SIGKILL)
-                os.waitpid(pid, 0)
-            except (ProcessLookupError, ChildProcessError):
-                pass
+        for keeper in keepers.values():
+            keeper.wait(desktop.WAIT)
 
     def check_row(self, manager, how, kind):
         program, copy = self.start_and_copy(f"{manager.name}-{how.name}-{kind.name}".lower(), nick(kind))
@@ -565,8 +561,7 @@ class ClipboardAfterExitTest(unittest.TestCase):
         self.assertEqual(status, 0, program.log())
 
         running = guardians()
-        for pid in running:
-            self.addCleanup(self.end_keeper, pid)
+        keepers = ended_at_the_end(self, running)
         if manager is not Manager.XFSETTINGSD:
             self.assertEqual(len(running), 1, f"keepers: {running}; the program's output: {program.log()}")
             keeper = next(iter(running))
@@ -585,10 +580,7 @@ class ClipboardAfterExitTest(unittest.TestCase):
         self.addCleanup(copier.stop)
         wait_for(lambda: selection_owner("CLIPBOARD") not in (0, before), "xclip to take the clipboard")
         if manager is not Manager.XFSETTINGSD:
-            seen = []
-            wait_for(lambda: seen.append(reap(keeper)) or seen[-1] is not None,
-                     f"the keeper {keeper} to end after another program copied (last seen: {guardians()})", 1)
-            self.assertEqual(seen[-1], 0)
+            self.assertEqual(keepers[keeper].wait(1), 0)
         self.assertEqual(guardians(), {})
         self.assertEqual(read_clipboard(), b"copied by another program")
         copier.stop()
@@ -625,6 +617,16 @@ class Served:
                 self.status = os.waitstatus_to_exitcode(os.waitpid(self.pid, 0)[1])
             except (ProcessLookupError, ChildProcessError):
                 pass
+
+
+def ended_at_the_end(test, pids):
+    """{pid: Served} for the keepers found running; at the end of the test each one still running
+    (a failed check left it) is killed, so that the next test finds none. One seen to end is not
+    signalled: its pid may be another process's by then."""
+    keepers = {pid: Served(pid) for pid in pids}
+    for keeper in keepers.values():
+        test.addCleanup(keeper.kill)
+    return keepers
 
 
 class KeeperTest(unittest.TestCase):
@@ -1065,10 +1067,9 @@ class SwayTest(unittest.TestCase):
         else:
             self.assertEqual(started.wait(timeout=desktop.START), 0)
         running = set(guardians(user=session.user.pw_uid, path=keeper_path)) - before
-        for pid in running:
-            self.addCleanup(ClipboardAfterExitTest.end_keeper, pid)
+        keepers = ended_at_the_end(self, running)
         self.assertEqual(len(running), 1, f"keepers: {running}")
-        keeper = Served(running.pop())
+        keeper = keepers[running.pop()]
         self.assertEqual(zombie_children(), [], "the program left a process unreaped")
         self.assertEqual(paste(), self.TEXT.encode(), "wl-paste after the program has gone")
         if platform == "wayland":
