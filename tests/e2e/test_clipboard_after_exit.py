@@ -38,7 +38,8 @@ import strace_session  # noqa: E402  (the keeper's checks of the strace session,
 from desktop import OUTPUT, PROGRAM, Program, has_state, text_of, wait_for
 
 # Where the build and the package put the keeper beside the program.
-GUARDIAN = os.path.normpath(os.path.join(os.path.dirname(PROGRAM), "..", "libexec", "orlaveta", "guardian"))
+KEEPER_BESIDE = os.path.join("libexec", "orlaveta", "guardian")
+GUARDIAN = os.path.normpath(os.path.join(os.path.dirname(PROGRAM), "..", KEEPER_BESIDE))
 # Longer than the largest property one core X request can write (256 KiB): served in pieces (INCR).
 MIB = 1 << 20
 PR_SET_CHILD_SUBREAPER = 36
@@ -66,6 +67,12 @@ def selection_owner(name, display=None):
         return xlib.XGetSelectionOwner(connection, xlib.XInternAtom(connection, name.encode(), 0))
     finally:
         xlib.XCloseDisplay(connection)
+
+
+def laid_out_as_installed(tree):
+    """Where a copy of the program and one of its keeper go in `tree`, for the program to find
+    that keeper beside itself."""
+    return os.path.join(tree, "bin", os.path.basename(PROGRAM)), os.path.join(tree, KEEPER_BESIDE)
 
 
 def read_clipboard(target=None):
@@ -514,10 +521,9 @@ class ClipboardAfterExitTest(unittest.TestCase):
         # The program finds its keeper beside itself: a copy of it with a keeper that only waits.
         tree = tempfile.mkdtemp(prefix="late-keeper-", dir=OUTPUT)
         self.addCleanup(shutil.rmtree, tree, True)
-        program = os.path.join(tree, "bin", os.path.basename(PROGRAM))
+        program, late = laid_out_as_installed(tree)
         os.makedirs(os.path.dirname(program))
         shutil.copy2(PROGRAM, program)
-        late = os.path.join(tree, os.path.relpath(GUARDIAN, os.path.join(os.path.dirname(PROGRAM), "..")))
         os.makedirs(os.path.dirname(late))
         with open(late, "w", encoding="utf-8") as script:
             script.write('#!/bin/sh\necho $$ > "$0.pid"\nexec sleep 60\n')
@@ -970,8 +976,7 @@ class SwayTest(unittest.TestCase):
         """The program and its keeper copied into the session's folder, and the sanitizers' and
         fontconfig's files that `environment` names, which it then names there."""
         tree = os.path.join(session.work, "orlaveta")
-        program = os.path.join(tree, "bin", os.path.basename(PROGRAM))
-        keeper = os.path.join(tree, os.path.relpath(GUARDIAN, os.path.join(os.path.dirname(PROGRAM), "..")))
+        program, keeper = laid_out_as_installed(tree)
         for source, copy in ((PROGRAM, program), (GUARDIAN, keeper)):
             os.makedirs(os.path.dirname(copy), mode=0o755, exist_ok=True)
             shutil.copy2(source, copy)
