@@ -238,6 +238,6 @@ void NombrarEntradas(QListWidget* lista)
     for (int i = 0; i < lista->count(); ++i) {
         QListWidgetItem* entrada = lista->item(i);
         if (const QString hablado = TextoHablado(entrada->text()); !hablado.isEmpty())
-            entrada->setData(Qt::AccessibleTextRole, hablado);
+            entrada->setData(Qt::AccessibleDescriptionRole, hablado);
     }
 }

@@ -31,5 +31,7 @@ void HablarAlDeshacer(QLineEdit* campo);
 // Spanish name, runs of unnamed ones as they are. Empty when no character of it has a name.
 QString TextoHablado(const QString& entrada);
 
-// Gives each entry of the list that has a spoken text that text as its accessible text.
+// Gives each entry of the list that has a spoken text that text as its accessible description.
+// The entry's name stays its own characters, what a pick inserts: a braille display shows the
+// name, and a reader's review spells it. Readers speak the description after the name.
 void NombrarEntradas(QListWidget* lista);

@@ -518,7 +518,7 @@ class Program:
 
     def click_item(self, list_name, entry):
         """Clicks an entry of a palette list, first turning the list's mouse wheel until the
-        entry is in view, as a user would. The entry's item is named by its spoken text."""
+        entry is in view, as a user would. The entry's item is named by its characters."""
         item = next(i for i in self.items(list_name) if i.name == hablado.accessible_name(entry))
         lst = self.find("list", list_name, CUSTOM)
         _, top, _, height = extents(lst)

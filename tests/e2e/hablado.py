@@ -71,5 +71,12 @@ def spoken(entry):
 
 
 def accessible_name(entry):
-    """The name the entry's list item has on the accessibility bus."""
-    return spoken(entry) or entry
+    """The name the entry's list item has on the accessibility bus: its own characters, what a
+    braille display shows."""
+    return entry
+
+
+def accessible_description(entry):
+    """The description the entry's list item has on the accessibility bus: its spoken text, which
+    a reader speaks after the name; none where that would only say the name again."""
+    return spoken(entry) or ""

@@ -1,8 +1,9 @@
 """What a screen reader gets, read through AT-SPI at each step of a keyboard walk: the About box's
 texts as it opens, the previews told apart by name, the news of a preview a button has changed
 ("Retroceder" and "Borrar todo" in the composer, "Crear adorno" and the style switch), the undo
-in the nick field, and each palette entry's spoken text, checked against CLDR itself. Then Orca, the screen reader, on the
-same walk: what it says after "Crear adorno"."""
+in the nick field, and each palette entry's characters and spoken text, checked against CLDR
+itself. Then Orca, the screen reader, on the same walk: what it says after "Crear adorno", and what
+it says and shows in braille as it reviews a palette entry."""
 
 import json
 import os
@@ -200,17 +201,20 @@ class ScreenReaderTest(unittest.TestCase):
                  "the nick's own text-changed event")
         self.assertEqual([e for e in listener.since(start, "object:state-changed:showing") if e[1] == "notification"], [])
 
-    def test_every_palette_entry_by_its_spoken_text(self):
+    def test_every_palette_entry_by_its_characters_and_its_spoken_text(self):
         program = self.program
+        # Every entry named by its own characters, what a pick inserts and a braille display
+        # shows, and described by its spoken text wherever that says more than the name.
         for list_name in hablado.LISTS:
             entries = hablado.palette(list_name)
             items = program.items(list_name)
             with self.subTest(list_name):
-                self.assertEqual([i.name for i in items], [hablado.accessible_name(e) for e in entries])
+                self.assertEqual([(i.name, i.description) for i in items],
+                                 [(e, hablado.spoken(e) or "") for e in entries])
         # The characters a voice got wrong, each by its name wherever it is in an entry.
         everything = [e for list_name in hablado.LISTS for e in hablado.palette(list_name)]
-        names = {e: i.name for list_name in hablado.LISTS
-                 for e, i in zip(hablado.palette(list_name), program.items(list_name))}
+        descriptions = {e: i.description for list_name in hablado.LISTS
+                        for e, i in zip(hablado.palette(list_name), program.items(list_name))}
         for character, name in NAMED.items():
             with self.subTest(character):
                 if character in FROM_CLDR:
@@ -220,10 +224,10 @@ class ScreenReaderTest(unittest.TestCase):
                 holding = [e for e in everything if character in e]
                 self.assertTrue(holding, f"no entry holds {character!r}")
                 for entry in holding:
-                    self.assertIn(name, names[entry].split(", "), entry)
-        # An entry of plain letters keeps its own text.
-        self.assertEqual(names["a"], "a")
-        self.assertEqual(names["(3"], "paréntesis de apertura, 3")
+                    self.assertIn(name, descriptions[entry].split(", "), entry)
+        # An entry of plain letters is spoken as it is written: nothing to say twice.
+        self.assertEqual(descriptions["a"], "")
+        self.assertEqual(descriptions["(3"], "paréntesis de apertura, 3")
 
 
 # Orca, with its log written line by line: Orca opens it with Python's default buffering, and a
@@ -250,12 +254,12 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 
 
 class OrcaTest(unittest.TestCase):
-    """Orca itself, its speech logged instead of spoken (no speech server: the machine may have no
-    sound), on the walk to "Crear adorno"."""
+    """Orca itself, its speech and its braille logged instead of spoken and shown (no speech
+    server: the machine may have no sound; no braille display), on a walk through the window."""
 
-    def test_orca_says_the_decorated_nick_after_crear_adorno(self):
-        log = os.path.join(desktop.OUTPUT, "orca.debug")
-        prefs = os.path.join(desktop.OUTPUT, "orca-prefs")
+    def setUp(self):
+        self.log = os.path.join(desktop.OUTPUT, f"orca-{self._testMethodName}.debug")
+        prefs = os.path.join(desktop.OUTPUT, f"orca-prefs-{self._testMethodName}")
         os.makedirs(prefs, exist_ok=True)
         with open(os.path.join(prefs, "user-settings.conf"), "w", encoding="utf-8") as settings:
             # A speech server factory that does not exist: Orca then logs its speech and sends it
@@ -263,28 +267,39 @@ class OrcaTest(unittest.TestCase):
             json.dump({"general": {"speechServerFactory": "sin_voz", "speechFactoryModules": []},
                        "profiles": {"default": {"profile": ["Default", "default"]}},
                        "pronunciations": {}, "keybindings": {}}, settings)
-        with open(log + ".out", "wb") as output:
+        with open(self.log + ".out", "wb") as output:
             environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
             orca = subprocess.Popen(["/usr/bin/python3", "-c", LINE_BUFFERED_ORCA, "--user-prefs", prefs,
-                                     "--debug-file=" + log], cwd=desktop.OUTPUT, env=environment,
+                                     "--debug-file=" + self.log], cwd=desktop.OUTPUT, env=environment,
                                     stdout=output, stderr=subprocess.STDOUT)
         self.addCleanup(lambda: (orca.kill(), orca.wait(desktop.WAIT)))
-        forget = desktop.watch(f"orca (pid {orca.pid})", log + ".out", orca)
+        forget = desktop.watch(f"orca (pid {orca.pid})", self.log + ".out", orca)
         self.addCleanup(forget)
+        wait_for(lambda: "Screen reader on." in self.spoken(), "Orca to start", desktop.START)
 
-        def spoken():
-            """What Orca has said so far: its log's lines "SPEECH OUTPUT: 'text'{voice}"."""
-            try:
-                with open(log, encoding="utf-8", errors="replace") as debug:
-                    return [m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*)' ?\{.*\}$", debug.read(), re.M)]
-            except OSError:
-                return []
-        wait_for(lambda: "Screen reader on." in spoken(), "Orca to start", desktop.START)
-
-        program = Program()
-        self.addCleanup(program.kill)
-        wait_for(lambda: any("Previsualización del adorno (Nick personalizado)" in s for s in spoken()),
+        self.program = Program()
+        self.addCleanup(self.program.kill)
+        wait_for(lambda: any("Previsualización del adorno (Nick personalizado)" in s for s in self.spoken()),
                  "Orca to read the focused preview")
+
+    def logged(self, pattern):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as debug:
+                return [m.group(1) for m in re.finditer(pattern, debug.read(), re.M)]
+        except OSError:
+            return []
+
+    def spoken(self):
+        """What Orca has said so far: its log's lines "SPEECH OUTPUT: 'text'{voice}" (or
+        "[{voice}]")."""
+        return self.logged(r"SPEECH OUTPUT: '(.*)' ?\[?\{.*\}\]?$")
+
+    def brailled(self):
+        """What Orca has put on the braille display so far: its log's lines "BRAILLE LINE: 'text'"."""
+        return self.logged(r"BRAILLE LINE:  '(.*)'$")
+
+    def test_orca_says_the_decorated_nick_after_crear_adorno(self):
+        program = self.program
         program.click(program.control("TxtNick"))
         wait_for(lambda: program.focused() == "TxtNick", "the focus in the nick")
         desktop.type_text("Pep")
@@ -292,8 +307,8 @@ class OrcaTest(unittest.TestCase):
         for _ in range(5):
             program.move_focus("Tab")
         self.assertEqual(program.focused(), "BtnCrearAdorno")
-        wait_for(lambda: spoken()[-1:] and "Crear adorno" in spoken()[-1], "Orca to read Crear adorno")
-        before = len(spoken())
+        wait_for(lambda: self.spoken()[-1:] and "Crear adorno" in self.spoken()[-1], "Orca to read Crear adorno")
+        before = len(self.spoken())
         key("space")
         made = wait_for(lambda: (t := text_of(program.control("TxtPrevAdorno2"))) and t, "the decorated nick")
 
@@ -301,10 +316,34 @@ class OrcaTest(unittest.TestCase):
             """Where Orca said the nick: as it is, or with the full stop Orca ends an utterance with
             where the text ends in no punctuation of its own (an ornament may end in a letter)."""
             return next((i for i, s in enumerate(said) if s in (made, made + ".")), None)
-        said = wait_for(lambda: utterance(spoken()[before:]) is not None and spoken()[before:],
-                        f"Orca to say {made!r} (it said {spoken()[before:]})")
+        said = wait_for(lambda: utterance(self.spoken()[before:]) is not None and self.spoken()[before:],
+                        f"Orca to say {made!r} (it said {self.spoken()[before:]})")
         # The preview's name before its text.
         self.assertIn(PREVIEW, " ".join(said[:utterance(said)]))
+
+    def test_orca_reviews_a_palette_entry_as_written(self):
+        program = self.program
+        # Tab to the emoticons, Orca given the time to present each stop: there the focus is on
+        # the list, and Orca's review starts at its first entry, ":)".
+        for name in ("Retroceder", "Borrar todo", "Letras", "Símbolos", "Emoticonos"):
+            before = len(self.spoken())
+            program.move_focus("Tab")
+            wait_for(lambda: any(name in u for u in self.spoken()[before:]),
+                     f"Orca to read {name} (it said {self.spoken()[before:]})")
+        entry = hablado.palette("Emoticonos")[0]
+        self.assertEqual((entry, hablado.spoken(entry)), (":)", "dos puntos, paréntesis de cierre"))
+        # The review of the current item (the keypad's 5) says the entry as written, once, and
+        # the braille display shows it so: the characters a pick inserts, which the review can
+        # then spell, not the words of its description.
+        spoken_before, brailled_before = len(self.spoken()), len(self.brailled())
+        key("KP_Begin")
+        said = wait_for(lambda: self.spoken()[spoken_before:],
+                        f"Orca to review the entry (it said {self.spoken()[spoken_before:]})")
+        self.assertEqual(said, [entry])
+        shown = wait_for(lambda: self.brailled()[brailled_before:],
+                         f"Orca to show the entry in braille (it showed {self.brailled()[brailled_before:]})")
+        self.assertIn(entry, shown[-1].split())
+        self.assertNotIn("paréntesis", shown[-1])
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ class ComposerTest(unittest.TestCase):
         self.assertEqual(self.preview.queryText().caretOffset, len(text) if caret is None else caret)
 
     def selected(self, list_name):
-        """The selected entries, as the palette has them (each item is named by its spoken text)."""
+        """The selected entries, as the palette has them."""
         items = self.program.items(list_name)
         return [entry for entry, item in zip(hablado.palette(list_name), items) if has_state(item, pyatspi.STATE_SELECTED)]
 

@@ -141,7 +141,8 @@ class WindowTest(unittest.TestCase):
                 self.assertEqual(len(items), count)
                 self.assertEqual({desktop.role(i) for i in items}, {"list item"})
                 if first:
-                    self.assertEqual([i.name for i in items[: len(first)]], [hablado.accessible_name(e) for e in first])
+                    self.assertEqual([(i.name, i.description) for i in items[: len(first)]],
+                                     [(hablado.accessible_name(e), hablado.accessible_description(e)) for e in first])
                 self.assertFalse(any(has_state(i, pyatspi.STATE_SELECTED) for i in items))
 
         # "Tipo 1" is the style at start.
