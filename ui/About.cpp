@@ -109,7 +109,7 @@ void TAboutBox::setVisible(bool visible)
     // it also keeps QDialog from centring it over the main window. Each one is titled anew.
     if (visible && !testAttribute(Qt::WA_WState_Created)) {
         if (posicionAlCerrar_)
-            move(*posicionAlCerrar_);
+            setGeometry(QRect(*posicionAlCerrar_, size()));
         else
             CentrarPorElMarco(this, parentWidget() ? parentWidget()->window() : this);
     }
@@ -119,7 +119,12 @@ void TAboutBox::setVisible(bool visible)
 
 void TAboutBox::hideEvent(QHideEvent* event)
 {
+    // Kept and given back by its inside, never by its frame. Qt knows the inside's place from every
+    // move, but reads the frame only as the window moves or resizes: a frame the window manager
+    // makes known after the window's last move (one shown and closed again where it was put) is
+    // taken for none, and the box would come back lower by its title bar. Placed by its inside
+    // (setGeometry, not move), the window manager puts the inside exactly there.
     if (!event->spontaneous())
-        posicionAlCerrar_ = pos();
+        posicionAlCerrar_ = geometry().topLeft();
     QDialog::hideEvent(event);
 }

@@ -41,7 +41,8 @@ protected:
 
 private:
     Escala escala_;
-    // Where the dialog was when last closed; empty until it has been shown once.
+    // Where the dialog's inside (its geometry, without the window manager's frame) was when last
+    // closed; empty until it has been shown once.
     std::optional<QPoint> posicionAlCerrar_;
 };
 
