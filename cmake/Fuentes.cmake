@@ -50,15 +50,18 @@ foreach(rules IN ITEMS
         /usr/share/fontconfig/conf.avail/90-synthetic.conf)
     string(APPEND ORLAVETA_FONTCONFIG_INCLUDES "\t<include ignore_missing=\"yes\">${rules}</include>\n")
 endforeach()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/fonts.conf.in ${ORLAVETA_FONTCONFIG_FILE} @ONLY)
-
-# The cache written now, once, rather than by the first tests that start side by side.
+# orlaveta_fontconfig(FILE [EXTRA]): the configuration written to FILE, with EXTRA (more fonts) in
+# it, and its cache written now, once, rather than by the first tests that start side by side.
 find_program(ORLAVETA_FC_CACHE fc-cache)
-if(ORLAVETA_FC_CACHE)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env FONTCONFIG_FILE=${ORLAVETA_FONTCONFIG_FILE}
-                            ${ORLAVETA_FC_CACHE}
-                    OUTPUT_QUIET ERROR_QUIET)
-endif()
+function(orlaveta_fontconfig file)
+    set(ORLAVETA_FONTCONFIG_EXTRA "${ARGN}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/fonts.conf.in ${file} @ONLY)
+    if(ORLAVETA_FC_CACHE)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env FONTCONFIG_FILE=${file} ${ORLAVETA_FC_CACHE}
+                        OUTPUT_QUIET ERROR_QUIET)
+    endif()
+endfunction()
+orlaveta_fontconfig(${ORLAVETA_FONTCONFIG_FILE})
 
 # Every test gets it from ctest itself: ctest runs the files of TEST_INCLUDE_FILES in its own process
 # as it reads the tests, so the variable set there is in the environment of every test it starts,

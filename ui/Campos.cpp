@@ -2,6 +2,7 @@
 
 #include "Unicode.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -107,11 +109,38 @@ bool IntroComoEspacio::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// The application's style, but for a radio button's clickable part, which is all of it. (Qt's
+// hit test and its accessible rectangle for a radio button both ask the style for that part.)
+class OpcionEntera : public QProxyStyle {
+public:
+    explicit OpcionEntera(QObject* dueno)
+        : QProxyStyle(QApplication::style()->name())
+    {
+        setParent(dueno);
+    }
+
+    QRect subElementRect(SubElement elemento, const QStyleOption* opcion, const QWidget* control) const override
+    {
+        if (elemento == SE_RadioButtonClickRect)
+            return opcion->rect;
+        return QProxyStyle::subElementRect(elemento, opcion, control);
+    }
+};
+
+} // namespace
+
 ParDeOpciones::ParDeOpciones(QRadioButton* primera, QRadioButton* segunda, QObject* parent)
     : QObject(parent)
     , primera_(primera)
     , segunda_(segunda)
 {
+    // (A child of this object, which is made after the buttons, the style outlives them.)
+    auto* estilo = new OpcionEntera(this);
+    for (QRadioButton* opcion : {primera_, segunda_})
+        opcion->setStyle(estilo);
+
     // Qt hands the tab stop to whichever button gets the focus, checked or not (a press released
     // away from the button checks nothing), so it goes back to the checked one when the check
     // changes and when the focus leaves the pair.

@@ -26,6 +26,9 @@ protected:
 };
 
 // Two radio buttons as one tab stop, at the checked one; an arrow key checks and focuses the other.
+// Each takes clicks over the whole of its rectangle, as the design's buttons do, and tells
+// assistive technology that rectangle as its place: Qt's take them, and report themselves, only
+// over their indicator and caption, which can end short of the button.
 class ParDeOpciones : public QObject {
     Q_OBJECT
 public:

@@ -120,8 +120,7 @@ class HiDpiTest(unittest.TestCase):
                         self.assertGreaterEqual(on_screen[i], expected[i] - tolerance, what)
                     elif what == "left" and role == "radio button":
                         # The style pair grows to the left, so that neither button reaches further
-                        # right than its design. (AT-SPI gives a radio button's clickable part,
-                        # indicator and caption, which can end short of the button itself.)
+                        # right than its design.
                         right, design_right = on_screen[0] + on_screen[2], expected[0] + expected[2]
                         self.assertLessEqual(right, design_right + tolerance, "right")
                         self.assertLessEqual(on_screen[0], expected[0] + tolerance, what)

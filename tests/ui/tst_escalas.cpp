@@ -1,10 +1,12 @@
 // The quick nick's style pair at each scale of the window: whatever font stands in for the
 // design's Tahoma, and so whatever the window's scale and the width of "Tipo 1" and "Tipo 2", both
 // buttons show their whole text and stay inside the panel's column, their right edges where the
-// design puts them.
+// design puts them, and each takes clicks over the whole of its rectangle, which is where
+// assistive technology is told it is.
 
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -37,27 +39,32 @@ void TstEscalas::parDeEstilos_data()
     // Tahoma's place: lines of 13 to 16 pixels, so scales from 1 to about 1.23, and captions from
     // as narrow as the design's to several pixels wider.
     QTest::addColumn<QString>("fuente");
+    // Put in Tahoma's place by Qt, or left to fontconfig, as on a desktop.
+    QTest::addColumn<bool>("sustituida");
     // The least width of each button, where it is known apart from the window's own scale.
     QTest::addColumn<int>("alMenos");
     for (const char* fuente :
         {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Nimbus Sans", "C059", "URW Bookman", "P052"})
-        QTest::newRow(fuente) << QString::fromLatin1(fuente) << 0;
-    // Debian's usual stand-in for Tahoma (fonts-noto-core): a 15-pixel line, a scale of 15/13, and
-    // captions narrower than the design's 51 pixels at that scale, 59.
-    QTest::newRow("Noto Sans") << u"Noto Sans"_s << 59;
+        QTest::newRow(fuente) << QString::fromLatin1(fuente) << true << 0;
+    // Debian's usual stand-in for Tahoma (fonts-noto-core), which fontconfig gives for it wherever
+    // it is installed (this test's fonts have it): a 15-pixel line, a scale of 15/13, and captions
+    // narrower than the design's 51 pixels at that scale, 59.
+    QTest::newRow("Noto Sans") << u"Noto Sans"_s << true << 59;
+    QTest::newRow("Noto Sans, from fontconfig") << u"Noto Sans"_s << false << 59;
 }
 
 void TstEscalas::parDeEstilos()
 {
     QFETCH(QString, fuente);
+    QFETCH(bool, sustituida);
     QFETCH(int, alMenos);
-    QFont::insertSubstitution(u"Tahoma"_s, fuente);
+    if (sustituida)
+        QFont::insertSubstitution(u"Tahoma"_s, fuente);
     auto ventana = std::make_unique<TFrmPrincipal>();
     ventana->show();
     QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
     const QString real = QFontInfo(ventana->font()).family();
-    if (!real.startsWith(fuente))
-        QSKIP(qPrintable(u"Tahoma is %1 here, not %2"_s.arg(real, fuente)));
+    QVERIFY2(real.startsWith(fuente), qPrintable(u"Tahoma is %1 here, not %2"_s.arg(real, fuente)));
 
     const auto e = [&](int longitud) { return ventana->Escalar(longitud); };
     for (QRadioButton* boton : {ventana->RadBtnTipo1, ventana->RadBtnTipo2}) {
@@ -71,6 +78,11 @@ void TstEscalas::parDeEstilos()
             qPrintable(u"%1: %2 wide, the design's width at this scale %3"_s.arg(cual).arg(r.width()).arg(e(51))));
         QVERIFY2(r.width() >= boton->sizeHint().width(),
             qPrintable(u"%1: %2 wide for a caption of %3"_s.arg(cual).arg(r.width()).arg(boton->sizeHint().width())));
+        // Where a screen reader, a magnifier or a test through AT-SPI sees the button: all of it,
+        // not only its indicator and caption.
+        const QAccessibleInterface* accesible = QAccessible::queryAccessibleInterface(boton);
+        QVERIFY(accesible);
+        QCOMPARE(accesible->rect(), QRect(boton->mapToGlobal(QPoint(0, 0)), r.size()));
         // The caption and its focus frame lie inside the button.
         QStyleOptionButton opcion;
         opcion.initFrom(boton);
@@ -96,6 +108,12 @@ void TstEscalas::parDeEstilos()
     // Moved no further than that.
     if (finDeTipo1 < e(187) + e(51))
         QCOMPARE(separacion, separacionDelDiseno);
+    // A click at the far end of a button, past its caption, checks it, as anywhere in it.
+    for (QRadioButton* boton : {ventana->RadBtnTipo2, ventana->RadBtnTipo1}) {
+        const QPoint alFinal(boton->width() - 2, boton->height() / 2);
+        QTest::mouseClick(boton, Qt::LeftButton, {}, alFinal);
+        QVERIFY2(boton->isChecked(), qPrintable(u"%1 clicked at %2 of %3"_s.arg(boton->text()).arg(alFinal.x()).arg(boton->width())));
+    }
     if (fuente != u"DejaVu Sans Mono") {
         // A caption in a monospaced font runs too wide for its place whatever the pair does.
         const QRect etiqueta = ventana->Label3->geometry();
