@@ -260,6 +260,9 @@ class OrcaTest(unittest.TestCase):
     def setUp(self):
         self.log = os.path.join(desktop.OUTPUT, f"orca-{self._testMethodName}.debug")
         prefs = os.path.join(desktop.OUTPUT, f"orca-prefs-{self._testMethodName}")
+        # A log of an earlier run would answer the waits below before this Orca has said a word.
+        if os.path.exists(self.log):
+            os.remove(self.log)
         os.makedirs(prefs, exist_ok=True)
         with open(os.path.join(prefs, "user-settings.conf"), "w", encoding="utf-8") as settings:
             # A speech server factory that does not exist: Orca then logs its speech and sends it
