@@ -7,6 +7,7 @@
 #include "Unit1.h"
 
 #include <QAccessible>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -37,34 +38,37 @@ void TstEscalas::parDeEstilos_data()
 {
     // The fonts the program's dependencies install (fonts-dejavu-core, fonts-urw-base35), each in
     // Tahoma's place: lines of 13 to 16 pixels, so scales from 1 to about 1.23, and captions from
-    // as narrow as the design's to several pixels wider.
+    // as narrow as the design's to several pixels wider. None: the system's own choice for Tahoma.
     QTest::addColumn<QString>("fuente");
-    // Put in Tahoma's place by Qt, or left to fontconfig, as on a desktop.
-    QTest::addColumn<bool>("sustituida");
     // The least width of each button, where it is known apart from the window's own scale.
     QTest::addColumn<int>("alMenos");
     for (const char* fuente :
         {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Nimbus Sans", "C059", "URW Bookman", "P052"})
-        QTest::newRow(fuente) << QString::fromLatin1(fuente) << true << 0;
-    // Debian's usual stand-in for Tahoma (fonts-noto-core), which fontconfig gives for it wherever
-    // it is installed (this test's fonts have it): a 15-pixel line, a scale of 15/13, and captions
-    // narrower than the design's 51 pixels at that scale, 59.
-    QTest::newRow("Noto Sans") << u"Noto Sans"_s << true << 59;
-    QTest::newRow("Noto Sans, from fontconfig") << u"Noto Sans"_s << false << 59;
+        QTest::newRow(fuente) << QString::fromLatin1(fuente) << 0;
+    // Debian's usual stand-in for Tahoma (fonts-noto-core): a 15-pixel line, a scale of 15/13, and
+    // captions narrower than the design's 51 pixels at that scale, 59.
+    QTest::newRow("Noto Sans") << u"Noto Sans"_s << 59;
+    // As a desktop has it: on Linux what fontconfig gives for Tahoma, which with this test's fonts
+    // is Noto Sans, as on a Debian desktop that has it; on Windows, Tahoma itself.
+    QTest::newRow("the system's Tahoma") << QString() << 0;
 }
 
 void TstEscalas::parDeEstilos()
 {
     QFETCH(QString, fuente);
-    QFETCH(bool, sustituida);
     QFETCH(int, alMenos);
-    if (sustituida)
+    if (!fuente.isEmpty()) {
+        // Qt puts another font in the place of one only where the system has none of that name.
+        if (QFontDatabase::hasFamily(u"Tahoma"_s))
+            QSKIP("Tahoma itself is here");
         QFont::insertSubstitution(u"Tahoma"_s, fuente);
+    }
     auto ventana = std::make_unique<TFrmPrincipal>();
     ventana->show();
     QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
     const QString real = QFontInfo(ventana->font()).family();
     QVERIFY2(real.startsWith(fuente), qPrintable(u"Tahoma is %1 here, not %2"_s.arg(real, fuente)));
+    qInfo("Tahoma is %s here", qPrintable(real));
 
     const auto e = [&](int longitud) { return ventana->Escalar(longitud); };
     for (QRadioButton* boton : {ventana->RadBtnTipo1, ventana->RadBtnTipo2}) {
