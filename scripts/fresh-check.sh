@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs the test command the way CI does on a machine that has never seen the project: a brand-new
-# Debian 12 root (debootstrap, variant minbase), a clean clone of the current commit in it with
+# Debian root (debootstrap, variant minbase) of the machine's own suite or another, a clean clone of the current commit in it with
 # ../shared beside it, entered with chroot as root with CI=true, no display and no stdin. Prints
 # where its log goes (every test's output is kept beside it), and ends with one line: green, or
 # which tests failed. Everything it mounts and makes it removes again, also when it fails or is
 # stopped.
 #
 # Usage: sudo scripts/fresh-check.sh
+#   ORLAVETA_FRESH_SUITE=trixie  the Debian suite of the new root (bookworm, trixie); by default the
+#                            machine's own
 #   ORLAVETA_APT_CACHE=DIR   keep the downloaded packages in DIR and take them from there next time
 #                            (the root itself is new every time)
 #   ORLAVETA_FRESH_CPUS=0,1  run the test command on these CPUs only (taskset)
@@ -20,12 +22,14 @@ project=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
 shared=$(readlink -f "$project/../shared")
 ((EUID == 0)) || { echo "fresh-check: needs root (debootstrap, mount, chroot)" >&2; exit 2; }
 [[ -d $shared ]] || { echo "fresh-check: no $shared beside the project" >&2; exit 2; }
+suite=${ORLAVETA_FRESH_SUITE:-$(. /etc/os-release && echo "$VERSION_CODENAME")}
+[[ -f /usr/share/debootstrap/scripts/$suite ]] || { echo "fresh-check: debootstrap knows no suite \"$suite\"" >&2; exit 2; }
 commit=$(git -C "$project" rev-parse HEAD)
 git -C "$project" diff --quiet HEAD || echo "fresh-check: uncommitted changes are left out; testing $commit" >&2
 
 mkdir -p "$project/build"
 # (Two runs side by side started in the same second: the process id keeps their logs apart.)
-log="$project/build/fresh-check-$(date -u +%Y%m%dT%H%M%SZ)-$$.log"
+log="$project/build/fresh-check-$suite-$(date -u +%Y%m%dT%H%M%SZ)-$$.log"
 echo "fresh-check: log in $log"
 exec 3>&1 >"$log" 2>&1
 
@@ -108,14 +112,14 @@ if [[ -n ${ORLAVETA_APT_CACHE:-} ]]; then
     cache=(--cache-dir="$(readlink -f "$ORLAVETA_APT_CACHE")")
 fi
 
-step "debootstrap --variant=minbase bookworm from $mirror"
-long debootstrap --variant=minbase "${cache[@]}" bookworm "$root" "$mirror"
+step "debootstrap --variant=minbase $suite from $mirror"
+long debootstrap --variant=minbase "${cache[@]}" "$suite" "$root" "$mirror"
 
 step "sources, name resolution, mounts"
 cat >"$root/etc/apt/sources.list" <<EOF
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb $security bookworm-security main
+deb $mirror $suite main
+deb $mirror $suite-updates main
+deb $security $suite-security main
 EOF
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
@@ -177,11 +181,11 @@ failed=$(awk '
     { listing = 0 }
     END { print out }' "$log")
 if ((status == 0)); then
-    verdict="fresh-check: green, from a new root in ${elapsed} s"
+    verdict="fresh-check: green, from a new $suite root in ${elapsed} s"
 elif [[ -n $failed ]]; then
-    verdict="fresh-check: failed after ${elapsed} s: $failed"
+    verdict="fresh-check: failed in a new $suite root after ${elapsed} s: $failed"
 else
-    verdict="fresh-check: failed after ${elapsed} s, outside ctest (status $status); see $log"
+    verdict="fresh-check: failed in a new $suite root after ${elapsed} s, outside ctest (status $status); see $log"
 fi
 exit "$status"
 }
