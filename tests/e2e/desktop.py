@@ -262,7 +262,10 @@ def motif_hints(window):
 
 
 def role(accessible):
-    return accessible.getRoleName()
+    """The accessible's role by its AT-SPI constant: the constant's own name in words (ROLE_PUSH_BUTTON
+    is "push button"), the same with every AT-SPI. The names AT-SPI gives its roles are another
+    matter: 2.56 calls a push button "button"."""
+    return accessible.getRole().value_nick.replace("-", " ")
 
 
 def has_state(accessible, state):
