@@ -25,9 +25,20 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Package) == orlaveta ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Recommends) == qt6-wayland ]] || fail "Recommends: $(field Recommends)"
-# What shlibdeps finds, and what the program loads at run time that it cannot see.
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libxcb-util1 libx11-6 libc6 qt6-translations-l10n fonts-dejavu-core \
-    fonts-urw-base35; do
+# What shlibdeps finds, by the packages that hold the libraries here (Debian 13 renamed some in its
+# 64-bit time transition: libqt6core6 is libqt6core6t64 there), and what the program loads at run
+# time that it cannot see.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+holder() {
+    dpkg-query -S "*/$multiarch/$1" | awk 'NR == 1 { sub(/:.*/, ""); print }'
+}
+libraries=()
+for library in libQt6Widgets.so.6 libQt6Gui.so.6 libQt6Core.so.6 libxcb.so.1 libxcb-util.so.1 libX11.so.6 libc.so.6; do
+    package=$(holder "$library" 2>/dev/null)
+    [[ -n $package ]] || fail "no package holds $library here"
+    libraries+=("$package")
+done
+for dependency in "${libraries[@]}" qt6-translations-l10n fonts-dejavu-core fonts-urw-base35; do
     field Depends | tr ',' '\n' | grep -qE "^ *$dependency( |$)" || fail "Depends lacks $dependency"
 done
 
