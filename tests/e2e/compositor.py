@@ -464,10 +464,12 @@ class Sway(Session):
 
 # Run by KWin once its Wayland and X servers are up, as the first program of the session: lets
 # the test's programs (root's) into Xwayland and leaves what KWin hands its programs for the test.
+# KWin ends the session when this program ends, so it lasts as long as the session's folder: the
+# test removes that once it has stopped KWin, whose process group this program has left.
 _KWIN_STARTED = """#!/bin/sh
 xhost +si:localuser:root
 env -0 > "$XDG_RUNTIME_DIR/environment.tmp" && mv "$XDG_RUNTIME_DIR/environment.tmp" "$XDG_RUNTIME_DIR/environment"
-exec sleep infinity
+while [ -d "$XDG_RUNTIME_DIR" ]; do sleep 1; done
 """
 
 
