@@ -1,6 +1,6 @@
 #pragma once
 
-// What the widget tests (and the monkey) share: typing as a user types, a field's selection as one
+// What the widget tests (and the monkey) share: typing and clicking as a user does, a field's selection as one
 // value, Qt's own texts in Spanish loaded as the program loads them, with the test's main(), a box
 // watched while it is open, the main window shown and active, and the version the design gives.
 
@@ -21,6 +21,16 @@
 
 #include <functional>
 #include <initializer_list>
+
+// A left click as a hand makes it: the pointer moved onto the point first, from a little way off.
+// QTest's clicks leave the pointer where it was, and from Qt 6.8 on a menu takes a release only
+// once the pointer has moved since the menu opened.
+inline void Clic(QWidget* donde, QPoint punto)
+{
+    QTest::mouseMove(donde, punto + QPoint(0, 12));
+    QTest::mouseMove(donde, punto);
+    QTest::mouseClick(donde, Qt::LeftButton, {}, punto);
+}
 
 // The version the design gives the program, as the window's title and the About box show it.
 inline const QString VersionEsperada = QStringLiteral("1.0.4 (Build 2)");

@@ -204,7 +204,7 @@ void TstEdicion::Pedir(Campo campo, Orden orden, bool rehacer)
     QVERIFY2(encontrada != acciones.cend(), qPrintable(entrada));
     QAction* accion = *encontrada;
     QVERIFY(accion->isEnabled());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(accion).center());
+    Clic(menu, menu->actionGeometry(accion).center());
     QTRY_VERIFY(!menu || !menu->isVisible());
 }
 

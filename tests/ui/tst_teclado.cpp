@@ -352,7 +352,7 @@ void TstTeclado::Visitar(Visita visita)
 {
     QMenuBar* barra = ventana_->MainMenu1;
     const auto clicEnLaBarra = [barra](QMenu* menu) {
-        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(menu->menuAction()).center());
+        Clic(barra, barra->actionGeometry(menu->menuAction()).center());
     };
     const auto acercaDePorTeclas = [this] {
         Tecla(Qt::Key_Y, Qt::AltModifier);
@@ -396,8 +396,7 @@ void TstTeclado::Visitar(Visita visita)
             [&] {
                 clicEnLaBarra(ventana_->Ayuda1);
                 QTRY_VERIFY(ventana_->Ayuda1->isVisible());
-                QTest::mouseClick(ventana_->Ayuda1, Qt::LeftButton, {},
-                    ventana_->Ayuda1->actionGeometry(ventana_->Acercade1).center());
+                Clic(ventana_->Ayuda1, ventana_->Ayuda1->actionGeometry(ventana_->Acercade1).center());
             },
             [this](QDialog*) { QTest::mouseClick(acercaDe_->OKButton, Qt::LeftButton); });
         break;

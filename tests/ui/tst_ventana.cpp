@@ -437,11 +437,9 @@ void TstVentana::fin()
         switch (como) {
         case Salida::MenuConElRaton: {
             QMenuBar* barra = ventana->MainMenu1;
-            QTest::mouseClick(
-                barra, Qt::LeftButton, {}, barra->actionGeometry(ventana->Archivo1->menuAction()).center());
+            Clic(barra, barra->actionGeometry(ventana->Archivo1->menuAction()).center());
             QTRY_VERIFY(ventana->Archivo1->isVisible());
-            QTest::mouseClick(
-                ventana->Archivo1, Qt::LeftButton, {}, ventana->Archivo1->actionGeometry(ventana->Salir1).center());
+            Clic(ventana->Archivo1, ventana->Archivo1->actionGeometry(ventana->Salir1).center());
             return;
         }
         case Salida::MenuConTeclas:
