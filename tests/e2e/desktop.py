@@ -261,11 +261,19 @@ def motif_hints(window):
     return tuple(int(v, 16) for v in values.replace(",", " ").split()[:3])
 
 
+# The roles the tests name, by their AT-SPI constants: the names AT-SPI itself gives are no help,
+# as 2.56 renamed some (a push button is "button" there, its constant ROLE_BUTTON as well as
+# ROLE_PUSH_BUTTON).
+_ROLES = {getattr(pyatspi, "ROLE_" + name.upper().replace(" ", "_")): name
+          for name in ("alert", "application", "dialog", "filler", "frame", "label", "list", "list item", "menu",
+                       "menu bar", "menu item", "notification", "panel", "push button", "radio button", "text",
+                       "window")}
+
+
 def role(accessible):
-    """The accessible's role by its AT-SPI constant: the constant's own name in words (ROLE_PUSH_BUTTON
-    is "push button"), the same with every AT-SPI. The names AT-SPI gives its roles are another
-    matter: 2.56 calls a push button "button"."""
-    return accessible.getRole().value_nick.replace("-", " ")
+    """The accessible's role, as the tests name it (any other by AT-SPI's own name)."""
+    found = accessible.getRole()
+    return _ROLES.get(found) or accessible.getRoleName()
 
 
 def has_state(accessible, state):
