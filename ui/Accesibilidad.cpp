@@ -103,6 +103,7 @@ private:
     QString antes_;
 };
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 // A notification that is never drawn: readers speak one as it shows, whatever has the focus. Qt
 // 6.4 sends a change of name or description with the object in place of the new text, so a
 // change of the focused control's description would reach a reader as nothing.
@@ -165,6 +166,7 @@ QAccessibleInterface* FabricaDeAnunciadores(const QString&, QObject* objeto)
     auto* anunciador = dynamic_cast<Anunciador*>(objeto);
     return anunciador ? new AnunciadorAccesible(anunciador) : nullptr;
 }
+#endif
 
 } // namespace
 
@@ -189,6 +191,13 @@ void AnunciarCambio(QWidget* control)
 {
     if (!QAccessible::isActive())
         return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8 and later: an announcement, which readers speak as it comes (Orca 48 says nothing of
+    // a notification's showing): the control's name, then what it shows.
+    QAccessibleAnnouncementEvent anuncio(control, control->accessibleName() + QStringLiteral(": ") + TextoAccesible(control));
+    QAccessible::updateAccessibility(&anuncio);
+#else
+    // Before Qt 6.8, which has no announcements: the notification, shown.
     static const bool instalada = [] {
         QAccessible::installFactory(FabricaDeAnunciadores);
         return true;
@@ -199,6 +208,7 @@ void AnunciarCambio(QWidget* control)
     if (!anunciador)
         anunciador = new Anunciador(control->window());
     anunciador->Anunciar(control->accessibleName(), TextoAccesible(control));
+#endif
 }
 
 void HablarAlDeshacer(QLineEdit* campo)

@@ -19,8 +19,10 @@ void DescribirConSusEtiquetas(QWidget* caja, const QList<QLabel*>& etiquetas);
 
 // Tells a screen reader what `control` (a preview) shows now that a button has changed it. Readers
 // speak a change only of the focused control, and Orca says nothing either when the focus comes
-// back to a field whose text has just changed; but they speak any notification that shows. The
-// news is one that is never drawn, named as the control, its text as description.
+// back to a field whose text has just changed; but they speak an announcement as it comes, and,
+// before Qt had announcements (6.8), any notification that shows. The news is an announcement of
+// the control's name and text, or a notification that is never drawn, named as the control, its
+// text as description.
 void AnunciarCambio(QWidget* control);
 
 // Ctrl+Z and Ctrl+Shift+Z in the field are spoken like any other edit: Qt's undo in a line edit

@@ -264,7 +264,7 @@ def motif_hints(window):
 # The roles the tests name, by their AT-SPI constants: the names AT-SPI itself gives are no help,
 # as 2.56 renamed some (a push button is "button" there, its constant ROLE_BUTTON as well as
 # ROLE_PUSH_BUTTON).
-_ROLES = {getattr(pyatspi, "ROLE_" + name.upper().replace(" ", "_")): name
+_ROLES = {int(getattr(pyatspi, "ROLE_" + name.upper().replace(" ", "_"))): name
           for name in ("alert", "application", "dialog", "filler", "frame", "label", "list", "list item", "menu",
                        "menu bar", "menu item", "notification", "panel", "push button", "radio button", "text",
                        "window")}
@@ -273,7 +273,7 @@ _ROLES = {getattr(pyatspi, "ROLE_" + name.upper().replace(" ", "_")): name
 def role(accessible):
     """The accessible's role, as the tests name it (any other by AT-SPI's own name)."""
     found = accessible.getRole()
-    return _ROLES.get(found) or accessible.getRoleName()
+    return _ROLES.get(int(found)) or accessible.getRoleName()
 
 
 def has_state(accessible, state):
