@@ -356,6 +356,8 @@ class Program:
             return value
         try:
             self.app = step(self._application, "the program on the accessibility bus", "on AT-SPI")
+            # Qt's version, as Qt tells it to AT-SPI: (6, 4) or (6, 8).
+            self.qt = tuple(int(n) for n in self.app.get_toolkit_version().split(".")[:2])
             self.frame = step(lambda: self.top_level("frame", TITLE), "the main window", "window")
             self.client_area = next(c for c in self.frame if role(c) == "filler")
             self.window = None

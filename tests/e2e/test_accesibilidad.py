@@ -2,8 +2,8 @@
 texts as it opens, the previews told apart by name, the news of a preview a button has changed
 ("Retroceder" and "Borrar todo" in the composer, "Crear adorno" and the style switch), the undo
 in the nick field, and each palette entry's characters and spoken text, checked against CLDR
-itself. Then Orca, the screen reader, on the same walk: what it says after "Crear adorno", and what
-it says and shows in braille as it reviews a palette entry."""
+itself. Then Orca, the screen reader, on the same walk: what it says after "Crear adorno" and the
+style switch, and what it says and shows in braille as it reviews a palette entry."""
 
 import json
 import os
@@ -65,6 +65,16 @@ class Listener:
         self.pump()
         return len(self.events)
 
+    def news(self, start):
+        """The news the program has told a reader since `start`, as (name, text): an announcement
+        of "name: text" where Qt has them (6.8 on), else a notification shown, named as the control
+        and with its text as description."""
+        if self.program.qt >= (6, 8):
+            return [(e[2], e[4][len(e[2]) + 2:] if e[4].startswith(e[2] + ": ") else e[4])
+                    for e in self.since(start, "object:announcement")]
+        return [(e[2], e[3]) for e in self.since(start, "object:state-changed:showing")
+                if e[1] == "notification" and e[5] == 1]
+
     def close(self):
         for kind in self.kinds:
             pyatspi.Registry.deregisterEventListener(self._heard, kind)
@@ -111,7 +121,7 @@ class ScreenReaderTest(unittest.TestCase):
 
     def test_a_keyboard_walk_hears_every_result(self):
         program = self.program
-        listener = Listener(program, "object:state-changed:showing", "object:text-changed")
+        listener = Listener(program, "object:state-changed:showing", "object:announcement", "object:text-changed")
         self.addCleanup(listener.close)
         preview = program.control("TxtPrevAdorno2")
 
@@ -139,10 +149,9 @@ class ScreenReaderTest(unittest.TestCase):
                 key("space")
                 wait_for(lambda: text_of(memo) == left and program.focused() == "MemoPrevAdorno1",
                          f"{left!r} in the composer, the focus back in it")
-                news = wait_for(lambda: [e for e in listener.since(start, "object:state-changed:showing")
-                                         if e[1] == "notification" and e[5] == 1],
-                                f"a notification after {button} (heard {listener.events[start:]})")
-                self.assertEqual([(e[2], e[3]) for e in news], [(composer, left)])
+                news = wait_for(lambda: listener.news(start),
+                                f"the news after {button} (heard {listener.events[start:]})")
+                self.assertEqual(news, [(composer, left)])
 
         self.tab_to("TxtNick")
         desktop.type_text("Pep")
@@ -163,16 +172,15 @@ class ScreenReaderTest(unittest.TestCase):
         wait_for(lambda: text_of(program.control("TxtNick")) == "Pep", "'Pep' in the nick again")
 
         # "Crear adorno", by the keyboard: the focus goes back to the nick, and the new preview is
-        # news: a notification that is never drawn, named as the preview, with its text.
+        # news, named as the preview, with its text.
         self.tab_to("BtnCrearAdorno")
         start = listener.mark()
         key("space")
         made = wait_for(lambda: (t := text_of(preview)) and "Pep" in t and t, "the decorated nick")
         wait_for(lambda: program.focused() == "TxtNick", "the focus back in the nick")
-        news = wait_for(lambda: [e for e in listener.since(start, "object:state-changed:showing")
-                                 if e[1] == "notification" and e[5] == 1],
-                        f"a notification after Crear adorno (heard {listener.events[start:]})")
-        self.assertEqual([(e[2], e[3]) for e in news], [(PREVIEW, made)])
+        news = wait_for(lambda: listener.news(start),
+                        f"the news after Crear adorno (heard {listener.events[start:]})")
+        self.assertEqual(news, [(PREVIEW, made)])
         # And the preview's own change of text, with the preview as its source.
         inserted = wait_for(lambda: [e[4] for e in listener.since(start, "object:text-changed:insert")
                                      if e[2] == PREVIEW], "the preview's text-changed event")
@@ -185,10 +193,9 @@ class ScreenReaderTest(unittest.TestCase):
         start = listener.mark()
         key("Right")
         styled = wait_for(lambda: (t := text_of(preview)) != made and t, "the preview in the second style")
-        news = wait_for(lambda: [e for e in listener.since(start, "object:state-changed:showing")
-                                 if e[1] == "notification" and e[5] == 1],
-                        f"a notification after the style switch (heard {listener.events[start:]})")
-        self.assertEqual([(e[2], e[3]) for e in news], [(PREVIEW, styled)])
+        news = wait_for(lambda: listener.news(start),
+                        f"the news after the style switch (heard {listener.events[start:]})")
+        self.assertEqual(news, [(PREVIEW, styled)])
         self.assertEqual(program.focused(), "RadBtnTipo2")
 
         # Typing in the nick, where the focus is, is no news: readers speak it themselves.
@@ -199,6 +206,7 @@ class ScreenReaderTest(unittest.TestCase):
         wait_for(lambda: text_of(program.control("TxtNick")) == "x", "the x typed")
         wait_for(lambda: [e for e in listener.since(start, "object:text-changed:insert") if e[2] == "Nick"],
                  "the nick's own text-changed event")
+        self.assertEqual(listener.news(start), [])
         self.assertEqual([e for e in listener.since(start, "object:state-changed:showing") if e[1] == "notification"], [])
 
     def test_every_palette_entry_by_its_characters_and_its_spoken_text(self):
@@ -314,20 +322,38 @@ class OrcaTest(unittest.TestCase):
         before = len(self.spoken())
         key("space")
         made = wait_for(lambda: (t := text_of(program.control("TxtPrevAdorno2"))) and t, "the decorated nick")
+        self.said_after_the_preview(made, before)
 
+        # The style switch, from "Tipo 1" by an arrow key: the preview in the second style.
+        wait_for(lambda: program.focused() == "TxtNick", "the focus back in the nick")
+        before = len(self.spoken())
+        for _ in range(3):
+            program.move_focus("Tab")
+        self.assertEqual(program.focused(), "RadBtnTipo1")
+        wait_for(lambda: any("Tipo 1" in u for u in self.spoken()[before:]),
+                 f"Orca to read Tipo 1 (it said {self.spoken()[before:]})")
+        before = len(self.spoken())
+        key("Right")
+        styled = wait_for(lambda: (t := text_of(program.control("TxtPrevAdorno2"))) != made and t,
+                          "the preview in the second style")
+        self.said_after_the_preview(styled, before)
+
+    def said_after_the_preview(self, text, before):
+        """Waits for Orca to say `text` after what it said up to `before`, and checks that it said
+        the preview's name first: one utterance "name: text" (an announcement), or the text alone
+        after the name. Orca ends an utterance with a full stop where the text ends in no
+        punctuation of its own (an ornament may end in a letter)."""
         def utterance(said):
-            """Where Orca said the nick: as it is, or with the full stop Orca ends an utterance with
-            where the text ends in no punctuation of its own (an ornament may end in a letter)."""
-            return next((i for i, s in enumerate(said) if s in (made, made + ".")), None)
+            return next((i for i, s in enumerate(said) if s.removesuffix(".") in (text, f"{PREVIEW}: {text}")), None)
         said = wait_for(lambda: utterance(self.spoken()[before:]) is not None and self.spoken()[before:],
-                        f"Orca to say {made!r} (it said {self.spoken()[before:]})")
-        # The preview's name before its text.
-        self.assertIn(PREVIEW, " ".join(said[:utterance(said)]))
+                        f"Orca to say {text!r} (it said {self.spoken()[before:]})")
+        found = utterance(said)
+        self.assertIn(PREVIEW, " ".join(said[:found] + [said[found].removesuffix(".")[:-len(text)]]))
 
     def test_orca_reviews_a_palette_entry_as_written(self):
         program = self.program
         # Tab to the emoticons, Orca given the time to present each stop: there the focus is on
-        # the list, and Orca's review starts at its first entry, ":)".
+        # the list, whose first entry is ":)".
         for name in ("Retroceder", "Borrar todo", "Letras", "Símbolos", "Emoticonos"):
             before = len(self.spoken())
             program.move_focus("Tab")
@@ -337,17 +363,25 @@ class OrcaTest(unittest.TestCase):
         self.assertEqual((entry, hablado.spoken(entry)), (":)", "dos puntos, paréntesis de cierre"))
         # The review of the current item (the keypad's 5) says the entry as written, once, and
         # the braille display shows it so: the characters a pick inserts, which the review can
-        # then spell, not the words of its description.
+        # then spell, not the words of its description. Orca 43 starts the review at the focused
+        # list's first entry; Orca 48 at the window's top, from where the review goes on word by
+        # word (the keypad's 6) to the entry.
         spoken_before, brailled_before = len(self.spoken()), len(self.brailled())
         key("KP_Begin")
         said = wait_for(lambda: self.spoken()[spoken_before:],
                         f"Orca to review the entry (it said {self.spoken()[spoken_before:]})")
+        for _ in range(60):
+            if said[-1] == entry:
+                break
+            spoken_before, brailled_before = len(self.spoken()), len(self.brailled())
+            key("KP_Right")
+            said = wait_for(lambda: self.spoken()[spoken_before:],
+                            f"Orca to review the next word (it said {self.spoken()[spoken_before:]})")
         self.assertEqual(said, [entry])
         shown = wait_for(lambda: self.brailled()[brailled_before:],
                          f"Orca to show the entry in braille (it showed {self.brailled()[brailled_before:]})")
         self.assertIn(entry, shown[-1].split())
         self.assertNotIn("paréntesis", shown[-1])
-
 
 if __name__ == "__main__":
     unittest.main()
