@@ -22,13 +22,14 @@
 #include <functional>
 #include <initializer_list>
 
-// A left click as a hand makes it: the pointer moved onto the point first, from a little way off.
-// QTest's clicks leave the pointer where it was, and from Qt 6.8 on a menu takes a release only
-// once the pointer has moved since the menu opened.
+// A left click as a hand makes it: the pointer brought onto the point in a few small moves first.
+// QTest's clicks leave the pointer where it was, and from Qt 6.8 on a menu takes a click only once
+// the pointer has moved since the menu opened: by more than the drag distance from where it was
+// then, or in more than six motions (where it was is unknown to Qt when no test has moved it).
 inline void Clic(QWidget* donde, QPoint punto)
 {
-    QTest::mouseMove(donde, punto + QPoint(0, 12));
-    QTest::mouseMove(donde, punto);
+    for (int paso = 8; paso >= 0; --paso)
+        QTest::mouseMove(donde, punto + QPoint(0, 2 * paso));
     QTest::mouseClick(donde, Qt::LeftButton, {}, punto);
 }
 
