@@ -15,9 +15,14 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(
     -fstack-protector-strong
     -fstack-clash-protection
-    -fcf-protection
     -Wformat
     -Werror=format-security)
+# Control-flow protection, each architecture's own, as Debian's build flags give it.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
+    add_compile_options(-fcf-protection)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    add_compile_options(-mbranch-protection=standard)
+endif()
 add_link_options(LINKER:-z,relro LINKER:-z,now)
 
 # Under AddressSanitizer the fortified __*_chk variants would run instead of the functions the
