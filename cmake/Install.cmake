@@ -92,4 +92,21 @@ install(FILES ${PROJECT_BINARY_DIR}/comprimidos/es/man1/orlaveta.1.gz DESTINATIO
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/comprimidos/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# A stripped install on Linux (the package's: CPack strips what it packages) leaves out the
+# compilers' notes (.comment) too, as Debian's own packages do.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(programas ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:orlaveta>)
+    if(TARGET guardian)
+        list(APPEND programas ${CMAKE_INSTALL_LIBEXECDIR}/orlaveta/$<TARGET_FILE_NAME:guardian>)
+    endif()
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(programa IN ITEMS ${programas})
+                execute_process(COMMAND [[${CMAKE_OBJCOPY}]] --remove-section=.comment
+                                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${programa}\"
+                                COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()")
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)

@@ -56,6 +56,10 @@ for path in usr/bin/orlaveta usr/libexec/orlaveta/guardian \
 done
 for program in usr/bin/orlaveta usr/libexec/orlaveta/guardian; do
     [[ -x $root/$program ]] || fail "/$program is not executable"
+    # Stripped, the compilers' notes (.comment) with the symbols.
+    sections=$(readelf --section-headers --wide "$root/$program")
+    grep -qE '[[:space:]]\.symtab[[:space:]]' <<<"$sections" && fail "/$program keeps its symbols"
+    grep -qE '[[:space:]]\.comment[[:space:]]' <<<"$sections" && fail "/$program keeps a .comment section"
 done
 
 # The files the build writes from templates, each with the version or the id filled in.
