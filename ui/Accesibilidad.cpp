@@ -194,7 +194,8 @@ void AnunciarCambio(QWidget* control)
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Qt 6.8 and later: an announcement, which readers speak as it comes (Orca 48 says nothing of
     // a notification's showing): the control's name, then what it shows.
-    QAccessibleAnnouncementEvent anuncio(control, control->accessibleName() + QStringLiteral(": ") + TextoAccesible(control));
+    QAccessibleAnnouncementEvent anuncio(
+        control, control->accessibleName() + QStringLiteral(": ") + TextoAccesible(control));
     QAccessible::updateAccessibility(&anuncio);
 #else
     // Before Qt 6.8, which has no announcements: the notification, shown.

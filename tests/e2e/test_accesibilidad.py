@@ -383,5 +383,6 @@ class OrcaTest(unittest.TestCase):
         self.assertIn(entry, shown[-1].split())
         self.assertNotIn("paréntesis", shown[-1])
 
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the widget tests (and the monkey) share: typing and clicking as a user does, a field's selection as one
-// value, Qt's own texts in Spanish loaded as the program loads them, with the test's main(), a box
-// watched while it is open, the main window shown and active, and the version the design gives.
+// What the widget tests (and the monkey) share: typing and clicking as a user does, a field's
+// selection as one value, Qt's own texts in Spanish loaded as the program loads them, with the
+// test's main(), a box watched while it is open, the main window shown and active, and the version
+// the design gives.
 
 #include <QApplication>
 #include <QDialog>

@@ -116,7 +116,8 @@ void TstEscalas::parDeEstilos()
     for (QRadioButton* boton : {ventana->RadBtnTipo2, ventana->RadBtnTipo1}) {
         const QPoint alFinal(boton->width() - 2, boton->height() / 2);
         QTest::mouseClick(boton, Qt::LeftButton, {}, alFinal);
-        QVERIFY2(boton->isChecked(), qPrintable(u"%1 clicked at %2 of %3"_s.arg(boton->text()).arg(alFinal.x()).arg(boton->width())));
+        QVERIFY2(boton->isChecked(),
+            qPrintable(u"%1 clicked at %2 of %3"_s.arg(boton->text()).arg(alFinal.x()).arg(boton->width())));
     }
     if (fuente != u"DejaVu Sans Mono") {
         // A caption in a monospaced font runs too wide for its place whatever the pair does.
