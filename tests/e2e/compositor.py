@@ -584,19 +584,39 @@ class KWin(Session):
         desktop.last_read("KWin script " + script[:200], text)
         return json.loads(text) if text != "undefined" else None
 
+    # Every window, and the active one: KWin 5's scripting calls them clients, KWin 6's windows.
+    _WINDOWS = "(workspace.windowList ? workspace.windowList() : workspace.clientList())"
+    ACTIVATE = 'if ("activeWindow" in workspace) workspace.activeWindow = w; else workspace.activeClient = w'
+
     def windows(self, pid):
         """The program's windows as KWin sees them (its menus and tooltips left out)."""
         # KWin's scripts are not told whether a window is maximised: a window is taken for
-        # maximised in the directions it fills the area that maximising gives it.
-        return self.eval(f"""workspace.clientList().filter(w => w.pid == {pid} && (w.normalWindow || w.dialog || w.utility))
+        # maximised in the directions it fills the area that maximising gives it. KWin 6's are not
+        # told whether it is an X client either (windowId is gone): that is read from the X server.
+        found = self.eval(f"""{self._WINDOWS}.filter(w => w.pid == {pid} && (w.normalWindow || w.dialog || w.utility))
             .map(w => {{ const f = w.frameGeometry, a = workspace.clientArea(KWin.MaximizeArea, w);
-                return {{id: w.internalId.toString(), pid: w.pid, title: w.caption, x11: w.windowId > 0,
+                return {{id: w.internalId.toString(), pid: w.pid, title: w.caption,
+                         x11: w.windowId === undefined ? null : w.windowId > 0,
                          frame: [f.x, f.y, f.width, f.height],
                          maximized: (f.width == a.width ? 1 : 0) | (f.height == a.height ? 2 : 0),
                          utility: w.utility, modal: w.modal, can_maximize: w.maximizable, can_minimize: w.minimizable,
                          resizeable: w.resizeable, minimized: w.minimized, fullscreen: w.fullScreen,
                          focus: w.active, decorated: !w.noBorder,
                          transient_for: w.transientFor ? w.transientFor.caption : null}}; }})""")
+        for window in found:
+            if window["x11"] is None:
+                window["x11"] = pid in self._x_client_pids()
+        return found
+
+    def _x_client_pids(self):
+        """The processes of the windows the X server's window manager lists (_NET_CLIENT_LIST)."""
+        listing = self._x11("xprop", "-root", "_NET_CLIENT_LIST")
+        pids = set()
+        for window in listing.split("#", 1)[1].replace(",", " ").split() if "#" in listing else []:
+            answer = self._x11("xprop", "-id", window, "_NET_WM_PID")
+            if "=" in answer:
+                pids.add(int(answer.split("=")[1]))
+        return pids
 
     def window(self, pid, title):
         """The program's window titled `title`."""
@@ -606,7 +626,7 @@ class KWin(Session):
     def on_window(self, window, action):
         """Runs `action` (JavaScript statements with `w`, the window) on one of the program's
         windows; gives what they return."""
-        return self.eval(f"""(() => {{ const w = workspace.clientList().find(w => w.internalId.toString() == "{window["id"]}");
+        return self.eval(f"""(() => {{ const w = {self._WINDOWS}.find(w => w.internalId.toString() == "{window["id"]}");
                              {action}; }})()""")
 
     def work_area(self):

@@ -440,7 +440,7 @@ class KdeTest(Row, unittest.TestCase):
                          and not session.window(program.pid, TITLE)["minimized"])
         session.on_window(main, "w.minimized = true")
         wait_for(lambda: session.window(program.pid, TITLE)["minimized"], "the main window minimised")
-        session.on_window(main, "w.minimized = false; workspace.activeClient = w")
+        session.on_window(main, "w.minimized = false; " + session.ACTIVATE)
         wait_for(lambda: (w := session.window(program.pid, BOX)) and not w["minimized"] and w["focus"],
                  "the About box back, with the focus")
         self.close_box_and_type(program, lambda: self.about_box(program) is not None)
