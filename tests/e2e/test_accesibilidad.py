@@ -343,12 +343,14 @@ class OrcaTest(unittest.TestCase):
         the preview's name first: one utterance "name: text" (an announcement), or the text alone
         after the name. Orca ends an utterance with a full stop where the text ends in no
         punctuation of its own (an ornament may end in a letter)."""
+        forms = [form + end for form in (text, f"{PREVIEW}: {text}") for end in ("", ".")]
+
         def utterance(said):
-            return next((i for i, s in enumerate(said) if s.removesuffix(".") in (text, f"{PREVIEW}: {text}")), None)
+            return next((i for i, s in enumerate(said) if s in forms), None)
         said = wait_for(lambda: utterance(self.spoken()[before:]) is not None and self.spoken()[before:],
                         f"Orca to say {text!r} (it said {self.spoken()[before:]})")
         found = utterance(said)
-        self.assertIn(PREVIEW, " ".join(said[:found] + [said[found].removesuffix(".")[:-len(text)]]))
+        self.assertIn(PREVIEW, " ".join(said[:found] + [said[found][:said[found].rfind(text)]]))
 
     def test_orca_reviews_a_palette_entry_as_written(self):
         program = self.program
