@@ -603,20 +603,14 @@ class KWin(Session):
                          resizeable: w.resizeable, minimized: w.minimized, fullscreen: w.fullScreen,
                          focus: w.active, decorated: !w.noBorder,
                          transient_for: w.transientFor ? w.transientFor.caption : null}}; }})""")
-        for window in found:
-            if window["x11"] is None:
-                window["x11"] = pid in self._x_client_pids()
+        if any(window["x11"] is None for window in found):
+            # All of them on one platform: an X client is one the X server's window manager lists.
+            env = dict(os.environ, DISPLAY=self.env["DISPLAY"])
+            x11 = any(desktop.x_property(w, "_NET_WM_PID", env).strip().endswith(f"= {pid}")
+                      for w in desktop.x_client_list(env))
+            for window in found:
+                window["x11"] = x11
         return found
-
-    def _x_client_pids(self):
-        """The processes of the windows the X server's window manager lists (_NET_CLIENT_LIST)."""
-        listing = self._x11("xprop", "-root", "_NET_CLIENT_LIST")
-        pids = set()
-        for window in listing.split("#", 1)[1].replace(",", " ").split() if "#" in listing else []:
-            answer = self._x11("xprop", "-id", window, "_NET_WM_PID")
-            if "=" in answer:
-                pids.add(int(answer.split("=")[1]))
-        return pids
 
     def window(self, pid, title):
         """The program's window titled `title`."""

@@ -246,8 +246,25 @@ def click_at(x, y, button=1):
     run("xdotool", "mousemove", str(x), str(y), "click", str(button))
 
 
-def x_property(window, name):
-    return run("xprop", "-id", str(window), name)
+def x_property(window, name, env=None):
+    return run("xprop", "-id", str(window), name, env=env)
+
+
+def x_client_list(env=None):
+    """The windows the window manager manages (the root's _NET_CLIENT_LIST), as xprop names them;
+    on another X server than the desktop's with `env`."""
+    return run("xprop", "-root", "_NET_CLIENT_LIST", env=env).partition("#")[2].replace(",", " ").split()
+
+
+def x_geometry(window):
+    """(x, y, width, height) of an X window's inside on the screen, in device pixels, or of the
+    screen for "-root"."""
+    info = run("xwininfo", *(["-root"] if window == "-root" else ["-id", str(window)]))
+    value = {}
+    for line in info.splitlines():
+        label, _, number = line.strip().partition(":")
+        value[label] = number.strip()
+    return tuple(int(value[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
 
 # The Motif window manager hints (Xm/MwmUtil.h), in which Qt asks for a window's title-bar buttons.
@@ -476,10 +493,7 @@ class Program:
     # -- X11 -----------------------------------------------------------------------------------
 
     def _x_window(self):
-        listing = run("xprop", "-root", "_NET_CLIENT_LIST")
-        if "#" not in listing:
-            return None
-        for window in listing.split("#", 1)[1].replace(",", " ").split():
+        for window in x_client_list():
             pid = x_property(window, "_NET_WM_PID")
             if pid.strip().endswith(f"= {self.pid}") and TITLE in x_property(window, "_NET_WM_NAME"):
                 return window
@@ -500,19 +514,11 @@ class Program:
 
     def x_windows_listed(self):
         """The program's windows that the window manager manages (_NET_CLIENT_LIST)."""
-        listing = run("xprop", "-root", "_NET_CLIENT_LIST")
-        windows = listing.split("#", 1)[1].replace(",", " ").split() if "#" in listing else []
-        return [w for w in windows if x_property(w, "_NET_WM_PID").strip().endswith(f"= {self.pid}")]
+        return [w for w in x_client_list() if x_property(w, "_NET_WM_PID").strip().endswith(f"= {self.pid}")]
 
     def native_geometry(self):
         """The main window's client area on the X screen, in device pixels: (x, y, width, height)."""
-        info = run("xwininfo", "-id", self.window)
-        value = {}
-        for line in info.splitlines():
-            label, _, number = line.strip().partition(":")
-            if label in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-                value[label] = int(number)
-        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"])
+        return x_geometry(self.window)
 
     def native_size(self):
         return self.native_geometry()[2:]

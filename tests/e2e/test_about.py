@@ -118,12 +118,7 @@ class AboutTest(unittest.TestCase):
 
     def geometry(self, window):
         """(x, y, width, height) of an X window, or of the screen for "-root"."""
-        info = desktop.run("xwininfo", *(["-root"] if window == "-root" else ["-id", window]))
-        value = {}
-        for line in info.splitlines():
-            label, _, number = line.strip().partition(":")
-            value[label] = number.strip()
-        return tuple(int(value[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        return desktop.x_geometry(window)
 
 
 if __name__ == "__main__":

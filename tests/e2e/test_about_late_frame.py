@@ -54,21 +54,13 @@ class LateFrameTest(unittest.TestCase):
             wait_for(self.about_box, "the About box")
             window = wait_for(lambda: program.box_active(), "the About box active on the X server")
             # Where the box's inside is on the screen, as X has it.
-            where = self.place(window)
+            where = desktop.x_geometry(window)[:2]
             if first is None:
                 first = where
             self.assertEqual(where, first, f"the box's {showing} showing")
             key("Return")
             wait_for(lambda: self.about_box() is None, "the About box to close")
             wait_for(lambda: has_state(program.frame, pyatspi.STATE_ACTIVE), "the main window active again")
-
-    def place(self, window):
-        info = desktop.run("xwininfo", "-id", window)
-        value = {}
-        for line in info.splitlines():
-            label, _, number = line.strip().partition(":")
-            value[label] = number.strip()
-        return int(value["Absolute upper-left X"]), int(value["Absolute upper-left Y"])
 
 
 if __name__ == "__main__":

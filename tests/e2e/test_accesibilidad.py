@@ -218,7 +218,7 @@ class ScreenReaderTest(unittest.TestCase):
             items = program.items(list_name)
             with self.subTest(list_name):
                 self.assertEqual([(i.name, i.description) for i in items],
-                                 [(e, hablado.spoken(e) or "") for e in entries])
+                                 [(hablado.accessible_name(e), hablado.accessible_description(e)) for e in entries])
         # The characters a voice got wrong, each by its name wherever it is in an entry.
         everything = [e for list_name in hablado.LISTS for e in hablado.palette(list_name)]
         descriptions = {e: i.description for list_name in hablado.LISTS

@@ -61,8 +61,7 @@ class WaylandTest(unittest.TestCase):
         program = self.program
         # Nothing of it on the X server: the window is Weston's, and the keys go to Weston, which
         # hands them to the program it has focused.
-        clients = desktop.run("xprop", "-root", "_NET_CLIENT_LIST")
-        for window in clients.partition("#")[2].replace(",", " ").split():
+        for window in desktop.x_client_list():
             self.assertNotIn(f"= {program.pid}", desktop.x_property(window, "_NET_WM_PID"))
         wait_for(self.weston_has_the_keyboard, "Weston's window to have the X input focus")
         wait_for(lambda: program.focused() == "MemoPrevAdorno1", "the focus in the composer's preview")
