@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the test command the way CI does on a machine that has never seen the project: a brand-new
-# Debian root (debootstrap, variant minbase) of the machine's own suite or another, a clean clone of the current commit in it with
-# ../shared beside it, entered with chroot as root with CI=true, no display and no stdin. Prints
+# Debian root (debootstrap, variant minbase) of the machine's own suite or another, a clean clone
+# of the current commit in it with ../shared beside it, entered with chroot as root with CI=true,
+# no display and no stdin. Prints
 # where its log goes (every test's output is kept beside it), and ends with one line: green, or
 # which tests failed. Everything it mounts and makes it removes again, also when it fails or is
 # stopped.
